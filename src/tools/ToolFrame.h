@@ -1,0 +1,43 @@
+#pragma once
+// The logic every repair tool window carries: analysis at the caret, stepping,
+// applying a candidate. It speaks to its window only through ToolFields, so it
+// runs without any window system.
+
+#include "tools/Candidates.h"
+
+namespace skarvel {
+
+class ToolFields {
+public:
+    virtual ~ToolFields() = default;
+    // k is 1-based: candidate k, field 1021 + k.
+    virtual void SetFieldText(int k, const ByteString& bytes) = 0;
+    virtual void EnableField(int k, bool enable) = 0;
+    virtual bool IsWindowEnabled() const = 0;
+    virtual void ParkFocus() = 0;
+};
+
+class ToolFrame {
+public:
+    ToolFrame(ToolKind kind, EditBuffer& view, ToolFields& fields);
+
+    void Analyse();
+    void ClearCandidates();
+    void Refresh();
+    void StepForward();
+    void StepBack();
+    void ApplyCandidate(int k);  // 1-based
+
+    ToolKind Kind() const { return m_kind; }
+    int Count() const { return m_cand.count; }
+    const ByteString& Candidate(int k) const { return m_cand.cand[k - 1]; }
+    Offset m_nPos = 0;
+
+private:
+    ToolKind m_kind;
+    EditBuffer& m_view;
+    ToolFields& m_fields;
+    CandidateSet m_cand;
+};
+
+}  // namespace skarvel
