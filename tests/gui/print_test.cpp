@@ -137,6 +137,42 @@ TEST(PrintTest, EmptyDocumentPrintsOneBlankPage) {
     EXPECT_EQ(PdfPages(out.path), 1);
 }
 
+// The Print command as a user runs it, with the print dialog answered by a hook.
+TEST(PrintTest, PrintCommandChoosesPrinterReportsFailure) {
+    QTemporaryDir dir;
+    PrintRequest request;
+    request.source = std::make_shared<TextPrintSource>("Dear reader,\r\nthe text.\r\n");
+    request.title = "email_1";
+    request.viewUsesSystemFont = true;
+    struct Case {
+        QString output;  // empty: the dialog is cancelled
+        PrintStatus status;
+        bool reported;
+    } cases[] = {
+        {dir.filePath("ok.pdf"), PrintStatus::Printed, false},
+        {QString(), PrintStatus::Cancelled, false},
+        {dir.filePath("no/such/dir/x.pdf"), PrintStatus::Failed, true},
+    };
+    for (const auto& c : cases) {
+        QPrinter printer(QPrinter::HighResolution);
+        QString reported;
+        PrintHooks hooks;
+        hooks.choosePrinter = [&](QPrinter& p, QWidget*) {
+            if (c.output.isEmpty()) return false;
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(c.output);
+            return true;
+        };
+        hooks.report = [&](const QString& message, QWidget*) { reported = message; };
+        const PrintResult r = PrintWithDialog(nullptr, printer, request, hooks);
+        EXPECT_EQ(r.status, c.status) << c.output.toStdString();
+        EXPECT_EQ(reported, c.reported ? "The document could not be printed." : "");
+        if (c.status == PrintStatus::Printed) {
+            EXPECT_EQ(PdfText(c.output).simplified(), "Dear reader, the text.");
+        }
+    }
+}
+
 TEST(PrintTest, PrinterFontFollowsResolutions) {
     auto device = [](int dpiX, int dpiY) {
         QImage img(8, 8, QImage::Format_RGB32);

@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
@@ -45,9 +46,18 @@ QFont PrinterFont(const QFont& viewFont, bool viewUsesSystemFont, const QPaintDe
     if (viewUsesSystemFont || IsSystemFontName(viewFont))
         return QFont(PrinterDefaultFont(), printer);
 
+    // Without a window at hand, the screen the view is most likely on.
+    double screenDpiX = 96, screenDpiY = 96;
+    if (screen) {
+        screenDpiX = screen->logicalDpiX();
+        screenDpiY = screen->logicalDpiY();
+    } else if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        screenDpiX = primary->logicalDotsPerInchX();
+        screenDpiY = primary->logicalDotsPerInchY();
+    }
+    const double scaleY = printer->logicalDpiY() / screenDpiY;
+    const double scaleX = printer->logicalDpiX() / screenDpiX;
     QFont font(viewFont, printer);
-    const double scaleY = double(printer->logicalDpiY()) / screen->logicalDpiY();
-    const double scaleX = double(printer->logicalDpiX()) / screen->logicalDpiX();
     // A size in points already means the same height on every device; a size
     // in pixels is the screen's and has to grow with the printer's resolution.
     if (viewFont.pixelSize() > 0)
@@ -131,16 +141,17 @@ bool PrintProgressBox::StartPage(int page) {
 
 QString PrintProgressBox::PageText() const { return m_pPage->text(); }
 
-PrintResult PrintWithDialog(QWidget* parent, QPrinter& printer, const PrintRequest& request) {
+PrintResult PrintWithDialog(QWidget* parent, QPrinter& printer, const PrintRequest& request,
+                            const PrintHooks& hooks) {
     PrintResult result;
     result.status = PrintStatus::Cancelled;
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted) return result;
+    const bool chosen = hooks.choosePrinter ? hooks.choosePrinter(printer, parent) : [&] {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!chosen) return result;
 
-    QWidget* screen = parent ? parent : QApplication::activeWindow();
-    const QFont font =
-        screen ? PrinterFont(request.viewFont, request.viewUsesSystemFont, screen, &printer)
-               : PrinterFont(request.viewFont, true, nullptr, &printer);
+    const QFont font = PrinterFont(request.viewFont, request.viewUsesSystemFont, parent, &printer);
     PrintProgressBox box(request.title, PrinterDisplayName(printer), parent);
     // Escape or the window's close button cancels like the button.
     QObject::connect(&box, &QDialog::rejected, &box, &PrintProgressBox::Cancel);
@@ -148,8 +159,13 @@ PrintResult PrintWithDialog(QWidget* parent, QPrinter& printer, const PrintReque
     box.show();
     result = PrintPages(printer, *request.source, font, &box);
     box.hide();
-    if (result.status == PrintStatus::Failed)
-        QMessageBox::warning(parent, Text(MessageId::AppCaption), Text(MessageId::PrintFailed));
+    if (result.status == PrintStatus::Failed) {
+        const QString message = Text(MessageId::PrintFailed);
+        if (hooks.report)
+            hooks.report(message, parent);
+        else
+            QMessageBox::warning(parent, Text(MessageId::AppCaption), message);
+    }
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <functional>
 #include <memory>
 
 #include "framework/print/PrintSource.h"
@@ -16,7 +17,8 @@ class QWidget;
 
 namespace skarvel {
 
-// The font that prints what the view shows. A view in the system font prints
+// The font that prints what the view shows (screen: the view's window; null
+// takes the primary screen). A view in the system font prints
 // in the printer's default font; any other font is the view's, its height
 // scaled by the vertical resolutions of printer and screen and its width by
 // the horizontal ones.
@@ -77,9 +79,19 @@ struct PrintRequest {
     bool viewUsesSystemFont = false;  // the view was never given a font of its own
 };
 
+// The two places where the Print command waits for the user; tests and
+// callers with their own prompts put theirs in.
+struct PrintHooks {
+    // Lets the user choose printer and pages; false cancels. Default: the print dialog.
+    std::function<bool(QPrinter& printer, QWidget* parent)> choosePrinter;
+    // Tells the user printing failed. Default: a warning box.
+    std::function<void(const QString& message, QWidget* parent)> report;
+};
+
 // The whole Print command: the print dialog (Cancel ends it), then the pages
-// with the progress box. A failure is reported in a message box.
-PrintResult PrintWithDialog(QWidget* parent, QPrinter& printer, const PrintRequest& request);
+// with the progress box. A failure is reported.
+PrintResult PrintWithDialog(QWidget* parent, QPrinter& printer, const PrintRequest& request,
+                            const PrintHooks& hooks = {});
 
 // The printer-setup dialog on printer; false when cancelled.
 bool PrintSetup(QWidget* parent, QPrinter& printer);
