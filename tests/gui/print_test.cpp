@@ -220,14 +220,16 @@ TEST(PrintTest, ProgressBoxShowsJobAndCancels) {
 }
 
 TEST(PrintTest, PreviewStepsPagesAndRemembersTwoPageMode) {
-    SetPreviewPages(0);
     PdfPrinter out;
     PrintRequest request;
     request.source = std::make_shared<TextPrintSource>(Numbered(400).toStdString());
     request.title = "email_1";
     request.viewUsesSystemFont = true;
 
-    PrintPreviewWindow preview(request, out.printer);
+    PrintPreviewWindow preview(request, out.printer, 0);
+    int remembered = 0;
+    QObject::connect(&preview, &PrintPreviewWindow::PreviewPagesChanged,
+                     [&](int n) { remembered = n; });
     QStringList texts;
     for (QPushButton* b : {preview.m_pPrint, preview.m_pNext, preview.m_pPrev, preview.m_pNumPages,
                            preview.m_pZoomIn, preview.m_pZoomOut, preview.m_pClose})
@@ -262,10 +264,10 @@ TEST(PrintTest, PreviewStepsPagesAndRemembersTwoPageMode) {
     EXPECT_EQ(preview.CurrentPage(), pages - 1);
     EXPECT_EQ(preview.m_pNumPages->text(), "&One Page");
     EXPECT_FALSE(preview.m_pNext->isEnabled());
-    EXPECT_EQ(GetPreviewPages(), 2);
+    EXPECT_EQ(remembered, 2);
 
     // The next preview starts as the last one was left.
-    PrintPreviewWindow again(request, out.printer);
+    PrintPreviewWindow again(request, out.printer, remembered);
     EXPECT_EQ(again.PagesShown(), 2);
     EXPECT_EQ(again.CurrentPage(), 1);
 
@@ -278,12 +280,11 @@ TEST(PrintTest, PreviewStepsPagesAndRemembersTwoPageMode) {
 
 // Pixels of ink in a preview of bytes, as shown on screen.
 int PreviewInk(const ByteString& bytes, int pagesShown) {
-    SetPreviewPages(pagesShown);
     PdfPrinter out;
     PrintRequest request;
     request.source = std::make_shared<TextPrintSource>(bytes);
     request.viewUsesSystemFont = true;
-    PrintPreviewWindow preview(request, out.printer);
+    PrintPreviewWindow preview(request, out.printer, pagesShown);
     preview.resize(900, 800);
     preview.show();
     QApplication::processEvents();

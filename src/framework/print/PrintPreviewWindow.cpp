@@ -79,7 +79,8 @@ private:
     PrintPreviewWindow* m_pWindow;
 };
 
-PrintPreviewWindow::PrintPreviewWindow(PrintRequest request, QPrinter& printer, QWidget* parent)
+PrintPreviewWindow::PrintPreviewWindow(PrintRequest request, QPrinter& printer, int previewPages,
+                                       QWidget* parent)
     : QDialog(parent), m_request(std::move(request)) {
     setWindowTitle(m_request.title);
     auto* layout = new QVBoxLayout(this);
@@ -118,7 +119,7 @@ PrintPreviewWindow::PrintPreviewWindow(PrintRequest request, QPrinter& printer, 
     m_nPageCount =
         m_request.source->Paginate(&printer, QRect(QPoint(0, 0), m_pageRect.size().toSize()), font);
 
-    m_nPages = GetPreviewPages() == 2 ? 2 : 1;
+    m_nPages = previewPages == 2 ? 2 : 1;
     resize(900, 800);
     Update();
 }
@@ -142,10 +143,10 @@ void PrintPreviewWindow::OnPrevPage() {
 
 void PrintPreviewWindow::OnNumPages() {
     m_nPages = m_nPages == 1 ? 2 : 1;
-    SetPreviewPages(m_nPages);
     // Two pages at the end of the document show the last two.
     if (m_nPages == 2 && m_nCurrent == m_nPageCount && m_nCurrent > 1) --m_nCurrent;
     Update();
+    emit PreviewPagesChanged(m_nPages);
 }
 
 void PrintPreviewWindow::OnZoomIn() {

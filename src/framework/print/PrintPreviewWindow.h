@@ -1,7 +1,8 @@
 #pragma once
 // Print preview in a window of its own: one or two pages side by side, page
 // stepping, three zoom steps, and Print to leave the preview for the print
-// dialog. The page count last chosen is GetPreviewPages().
+// dialog. The application keeps the page count last chosen (see
+// PreviewPagesChanged) and hands it to the next preview.
 
 #include <QDialog>
 
@@ -18,8 +19,10 @@ class PreviewPane;
 class PrintPreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    // Lays request.source out on printer's pages, exactly as printing would.
-    PrintPreviewWindow(PrintRequest request, QPrinter& printer, QWidget* parent = nullptr);
+    // Lays request.source out on printer's pages, exactly as printing would;
+    // shows two pages side by side when previewPages is 2, else one.
+    PrintPreviewWindow(PrintRequest request, QPrinter& printer, int previewPages,
+                       QWidget* parent = nullptr);
     ~PrintPreviewWindow() override;
 
     int PageCount() const { return m_nPageCount; }
@@ -39,6 +42,8 @@ public:
 signals:
     // "&Print..." was pressed; the window has closed with Accepted.
     void PrintRequested();
+    // The user switched between one and two pages.
+    void PreviewPagesChanged(int pages);
 
 public slots:
     void OnPrint();

@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
-#include <memory>
 
 #include "doc/Messages.h"
 
@@ -26,8 +25,6 @@ QString Text(MessageId id) {
     const std::string_view t = MessageText(id);
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
-
-int g_nPreviewPages = 0;
 
 }  // namespace
 
@@ -173,24 +170,6 @@ bool PrintSetup(QWidget* parent, QPrinter& printer) {
     QPageSetupDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
-
-namespace {
-std::unique_ptr<QPrinter> g_pPrinter;
-// A printer outliving the application object would tear down its print
-// system connection after Qt has gone.
-void ReleasePrinter() { g_pPrinter.reset(); }
-}  // namespace
-
-QPrinter& ApplicationPrinter() {
-    if (!g_pPrinter) {
-        g_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        qAddPostRoutine(ReleasePrinter);
-    }
-    return *g_pPrinter;
-}
-
-int GetPreviewPages() { return g_nPreviewPages; }
-void SetPreviewPages(int pages) { g_nPreviewPages = pages; }
 
 QString PrinterDisplayName(const QPrinter& printer) {
     if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty())

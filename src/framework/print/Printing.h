@@ -96,14 +96,6 @@ PrintResult PrintWithDialog(QWidget* parent, QPrinter& printer, const PrintReque
 // The printer-setup dialog on printer; false when cancelled.
 bool PrintSetup(QWidget* parent, QPrinter& printer);
 
-// The printer that Print, Print Preview and Print Setup share for the run.
-QPrinter& ApplicationPrinter();
-
-// Pages shown side by side in print preview (1 or 2; 0 = never chosen). The
-// application reads it from its profile at start-up and writes it at exit.
-int GetPreviewPages();
-void SetPreviewPages(int pages);
-
 // The printer's name as the progress box shows it ("PDF file" when printing to a file).
 QString PrinterDisplayName(const QPrinter& printer);
 
