@@ -34,8 +34,7 @@ public:
 
     // Replaces len bytes at pos. Refused whole (false, no change) when the
     // result would be longer than maxLength() or the range is outside the text.
-    bool replace(Offset pos, Offset len, const ByteString& bytes,
-                 EditKind kind = EditKind::User);
+    bool replace(Offset pos, Offset len, const ByteString& bytes, EditKind kind = EditKind::User);
     // True when replacing len bytes by `added` bytes stays within maxLength().
     bool fits(Offset len, Offset added) const;
 
@@ -66,8 +65,8 @@ private:
     struct UndoStep {
         bool valid = false;
         Offset pos = 0;
-        Offset added = 0;       // length of the bytes now in the text
-        ByteString removed;     // the bytes they replaced
+        Offset added = 0;    // length of the bytes now in the text
+        ByteString removed;  // the bytes they replaced
         bool typing = false;
     };
     void apply(Offset pos, Offset len, const ByteString& bytes);

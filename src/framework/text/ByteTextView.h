@@ -16,6 +16,9 @@ class QMimeData;
 
 namespace skarvel {
 
+struct LineLayout;
+struct CellColors;
+
 // MIME type under which a copy carries its exact bytes, so a paste inside the
 // program puts back the very bytes that were copied.
 inline constexpr const char* kByteMimeType = "application/x-skarvel-bytes";
@@ -31,8 +34,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(FindFlags)
 
 // Offset of the next match of `needle` starting at or after `from` (forward),
 // or ending at or before `from` (backward); -1 when there is none.
-Offset FindBytes(const ByteString& text, const ByteString& needle, Offset from,
-                 FindFlags flags);
+Offset FindBytes(const ByteString& text, const ByteString& needle, Offset from, FindFlags flags);
 
 class ByteTextView : public QAbstractScrollArea {
     Q_OBJECT
@@ -109,7 +111,11 @@ public:
 signals:
     void focusIn();
     void focusOut();
+    // Any change of the document's bytes, from whatever source.
     void textChanged();
+    // A change the user made in this view (typing, paste, cut, delete, undo):
+    // what marks a document modified.
+    void edited();
     void selectionChanged();
     // An input, paste or edit was refused whole; `message` says why.
     void inputRefused(const QString& message);
@@ -129,12 +135,29 @@ protected:
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     struct Private;
     void onDocumentChanged(Offset pos, Offset removed, Offset added);
     void moveCaret(Offset caret, bool keepAnchor);
     void updateScrollBars();
+    void remeasure();
+    void restartBlink();
+    const LineLayout& layoutFor(Offset line) const;
+    Offset firstVisibleLine() const;
+    CellColors colors() const;
+    // Caret moves by whole cells of the current layout; a CR LF pair is one.
+    Offset outsideLineBreak(Offset offset) const;
+    Offset nextCell(Offset offset) const;
+    Offset previousCell(Offset offset) const;
+    Offset nextWord(Offset offset) const;
+    Offset previousWord(Offset offset) const;
+    Selection wordAt(Offset offset) const;
+    Offset verticalMove(Offset offset, Offset lines);
+    bool userReplace(Offset start, Offset end, const ByteString& bytes, int kind);
+    bool insertTextAs(const QString& text, bool typing);
+    std::optional<ByteString> encodeForInsert(QString text, QString* message) const;
     void refuse(const QString& message);
 
     QPointer<ByteDocument> m_document;

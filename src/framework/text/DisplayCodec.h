@@ -32,10 +32,10 @@ enum class CellKind : std::uint8_t {
 };
 
 struct Cell {
-    Offset start = 0;       // first byte the cell covers
+    Offset start = 0;          // first byte the cell covers
     std::uint16_t length = 1;  // bytes covered
     CellKind kind = CellKind::Char;
-    char32_t ch = 0;        // Char: the character; Control/Invalid: the byte
+    char32_t ch = 0;  // Char: the character; Control/Invalid: the byte
 };
 
 // Where decoding stands at a point of the text. Only ISO-2022-JP keeps state
@@ -45,9 +45,10 @@ enum class ShiftState : std::uint8_t { Ascii, Roman, Kanji, Kanji212, Katakana }
 // Splits [begin, end) of `text` into cells. Decoding starts afresh at `begin`
 // and at every offset in `restarts` (sorted), so a caret or highlight inside a
 // two-byte character shows what the bytes from there on decode to. Line
-// breaks are the caller's business: pass line contents only.
-void SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, Offset end,
-                std::span<const Offset> restarts, ShiftState state, std::vector<Cell>& out);
+// breaks are the caller's business: pass line contents only. Returns the state
+// at `end`, to carry on with the next line.
+ShiftState SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, Offset end,
+                      std::span<const Offset> restarts, ShiftState state, std::vector<Cell>& out);
 
 // State at `offset` (ISO-2022-JP: after the last escape sequence before it).
 ShiftState ShiftStateAt(DisplayCodec codec, const ByteString& text, Offset offset);
