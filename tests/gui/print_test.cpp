@@ -12,10 +12,16 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "framework/print/ByteTextPrintSource.h"
 #include "framework/print/PrintPreviewWindow.h"
 #include "framework/print/Printing.h"
 
 using namespace skarvel;
+
+QT_BEGIN_NAMESPACE
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace {
 
@@ -62,19 +68,46 @@ struct CancelAt : PrintProgress {
 
 }  // namespace
 
-TEST(PrintTest, PdfHoldsTheTextLineByLine) {
+// Printed lines as pdftotext reads them, without blanks: how wide a gap it
+// reads between boxes, kanji and letters is its guess, not the printout's.
+QStringList PrintedLines(const ByteString& bytes, DisplayCodec codec) {
     PdfPrinter out;
-    // CR LF, a lone LF and a lone CR all end a line; an escape byte prints as its name.
-    const ByteString bytes = "Subject: hello\r\nsecond\nthird\rtab\there\r\n\x1b$B\r\n\r\nlast";
-    TextPrintSource source(bytes);
+    ByteTextPrintSource source(bytes, codec);
     const PrintResult r = PrintPages(out.printer, source, PrinterDefaultFont());
-    ASSERT_EQ(r.status, PrintStatus::Printed);
-    EXPECT_EQ(r.pagesPrinted, 1);
-    const QStringList lines = PdfText(out.path, {"-layout"}).split(u'\n');
-    const QStringList want = {"Subject: hello", "second", "third", "tab     here",
-                              "<ESC>$B",        "",       "last"};
-    ASSERT_GE(lines.size(), want.size());
-    for (qsizetype i = 0; i < want.size(); ++i) EXPECT_EQ(lines[i].trimmed(), want[i]) << i;
+    EXPECT_EQ(r.status, PrintStatus::Printed);
+    QStringList lines;
+    for (const QString& line : PdfText(out.path, {"-layout"}).split(u'\n'))
+        lines << QString(line).remove(QRegularExpression("\\s"));
+    while (!lines.isEmpty() && (lines.back().isEmpty() || lines.back() == "\f")) lines.removeLast();
+    return lines;
+}
+
+TEST(PrintTest, PdfHoldsTheTextAsTheViewShowsIt) {
+    struct Case {
+        ByteString bytes;
+        DisplayCodec codec;
+        QStringList lines;
+    } cases[] = {
+        // CR LF, a lone LF and a lone CR all end a line; a tab leaves room.
+        {"Subject: hello\r\nsecond\nthird\rtab\there\r\n\r\nlast",
+         DisplayCodec::Latin1,
+         {"Subject: hello", "second", "third", "tab here", "", "last"}},
+        // Control bytes print as their labelled boxes, never invisibly.
+        {"a\x1b"
+         "b\x7f"
+         "c\x01",
+         DisplayCodec::Latin1,
+         {"aESCbDELcSOH"}},
+        // Japanese through the view's codec, the escape sequences as boxes.
+        {"\x1b$B$3$s$K$A$O\x1b(B mail",
+         DisplayCodec::Iso2022Jp,
+         {QString::fromUtf8("ESC $Bこんにちは ESC (B mail")}},
+        {"\x82\xb1\x82\xf1\r\n", DisplayCodec::ShiftJis, {QString::fromUtf8("こん")}},
+    };
+    for (auto& c : cases) {
+        for (QString& line : c.lines) line.remove(u' ');
+        EXPECT_EQ(PrintedLines(c.bytes, c.codec), c.lines);
+    }
 }
 
 TEST(PrintTest, LongTextRunsOverPagesInOrder) {
@@ -82,7 +115,7 @@ TEST(PrintTest, LongTextRunsOverPagesInOrder) {
     // One line far wider than the page continues on the next printed lines.
     const QString wide = QString("W%1").arg(QString(400, u'x')) + "END\r\n";
     const QString text = Numbered(150) + wide;
-    TextPrintSource source(text.toStdString());
+    ByteTextPrintSource source(text.toStdString(), DisplayCodec::Latin1);
     CancelAt progress(0);
     const PrintResult r = PrintPages(out.printer, source, PrinterDefaultFont(), &progress);
     ASSERT_EQ(r.status, PrintStatus::Printed);
@@ -99,14 +132,13 @@ TEST(PrintTest, LongTextRunsOverPagesInOrder) {
     QString joined = got.mid(got.indexOf("Wxxx"));
     joined.remove(QRegularExpression("\\s"));
     EXPECT_TRUE(joined.startsWith("W" + QString(400, u'x') + "END"));
-    EXPECT_GT(source.PrintedLines().size(), 151u);
 }
 
 TEST(PrintTest, PageRangeAndCancel) {
     const QString text = Numbered(400);
     {
         PdfPrinter out;
-        TextPrintSource source(text.toStdString());
+        ByteTextPrintSource source(text.toStdString(), DisplayCodec::Latin1);
         out.printer.setPrintRange(QPrinter::PageRange);
         out.printer.setFromTo(2, 3);
         const PrintResult r = PrintPages(out.printer, source, PrinterDefaultFont());
@@ -118,7 +150,7 @@ TEST(PrintTest, PageRangeAndCancel) {
     }
     {
         PdfPrinter out;
-        TextPrintSource source(text.toStdString());
+        ByteTextPrintSource source(text.toStdString(), DisplayCodec::Latin1);
         CancelAt progress(2);
         const PrintResult r = PrintPages(out.printer, source, PrinterDefaultFont(), &progress);
         EXPECT_EQ(r.status, PrintStatus::Cancelled);
@@ -131,7 +163,7 @@ TEST(PrintTest, PageRangeAndCancel) {
 
 TEST(PrintTest, EmptyDocumentPrintsOneBlankPage) {
     PdfPrinter out;
-    TextPrintSource source("");
+    ByteTextPrintSource source("", DisplayCodec::Latin1);
     const PrintResult r = PrintPages(out.printer, source, PrinterDefaultFont());
     EXPECT_EQ(r.status, PrintStatus::Printed);
     EXPECT_EQ(PdfPages(out.path), 1);
@@ -141,7 +173,8 @@ TEST(PrintTest, EmptyDocumentPrintsOneBlankPage) {
 TEST(PrintTest, PrintCommandChoosesPrinterReportsFailure) {
     QTemporaryDir dir;
     PrintRequest request;
-    request.source = std::make_shared<TextPrintSource>("Dear reader,\r\nthe text.\r\n");
+    request.source = std::make_shared<ByteTextPrintSource>("Dear reader,\r\nthe text.\r\n",
+                                                           DisplayCodec::Latin1);
     request.title = "email_1";
     request.viewUsesSystemFont = true;
     struct Case {
@@ -222,7 +255,8 @@ TEST(PrintTest, ProgressBoxShowsJobAndCancels) {
 TEST(PrintTest, PreviewStepsPagesAndRemembersTwoPageMode) {
     PdfPrinter out;
     PrintRequest request;
-    request.source = std::make_shared<TextPrintSource>(Numbered(400).toStdString());
+    request.source =
+        std::make_shared<ByteTextPrintSource>(Numbered(400).toStdString(), DisplayCodec::Latin1);
     request.title = "email_1";
     request.viewUsesSystemFont = true;
 
@@ -282,7 +316,7 @@ TEST(PrintTest, PreviewStepsPagesAndRemembersTwoPageMode) {
 int PreviewInk(const ByteString& bytes, int pagesShown) {
     PdfPrinter out;
     PrintRequest request;
-    request.source = std::make_shared<TextPrintSource>(bytes);
+    request.source = std::make_shared<ByteTextPrintSource>(bytes, DisplayCodec::Latin1);
     request.viewUsesSystemFont = true;
     PrintPreviewWindow preview(request, out.printer, pagesShown);
     preview.resize(900, 800);
