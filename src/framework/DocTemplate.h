@@ -9,13 +9,14 @@
 #include <functional>
 #include <memory>
 
+#include "framework/Document.h"
 #include "framework/RecentFileList.h"
 
-class QMdiArea;
+#include <QMdiArea>
 
 namespace skarvel {
 
-class Document;
+
 class DocManager;
 
 // A document window: asks about unsaved changes before the last window of a

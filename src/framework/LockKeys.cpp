@@ -5,6 +5,9 @@
 
 #ifdef SKARVEL_HAVE_X11
 #include <X11/XKBlib.h>
+// Xlib names clash with Qt's event types.
+#undef KeyPress
+#undef KeyRelease
 #endif
 
 namespace skarvel {
@@ -20,7 +23,7 @@ Display* X11Display() {
 
 bool ReadIndicator(Display* dpy, const char* name) {
     const Atom atom = XInternAtom(dpy, name, True);
-    if (atom == None) return false;
+    if (atom == 0) return false;
     Bool on = False;
     if (!XkbGetNamedIndicator(dpy, atom, nullptr, &on, nullptr, nullptr)) return false;
     return on;
