@@ -102,10 +102,11 @@ ByteTextView::ByteTextView(QWidget* parent) : QAbstractScrollArea(parent), d(new
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QWidget::setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    d->metrics = std::make_unique<CellMetrics>(font());
     m_ownDocument = std::make_unique<ByteDocument>();
+    d->metrics = std::make_unique<CellMetrics>(font());
     setDocument(m_ownDocument.get());
+    // A fixed-pitch face keeps columns of bytes and boxes lined up.
+    QWidget::setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
 ByteTextView::~ByteTextView() = default;
@@ -422,10 +423,18 @@ bool ByteTextView::userReplace(Offset start, Offset end, const ByteString& bytes
     return true;
 }
 
-bool ByteTextView::insertBytes(const ByteString& bytes) {
+Selection ByteTextView::insertionRange() const {
+    // A caret that SetSel left between CR and LF inserts before the pair; a
+    // selection is replaced exactly as it stands.
     const Selection sel = selection();
-    return userReplace(outsideLineBreak(sel.start), outsideLineBreak(sel.end), bytes,
-                       static_cast<int>(ByteDocument::EditKind::User));
+    if (sel.start != sel.end) return sel;
+    const Offset at = outsideLineBreak(sel.start);
+    return {at, at};
+}
+
+bool ByteTextView::insertBytes(const ByteString& bytes) {
+    const Selection sel = insertionRange();
+    return userReplace(sel.start, sel.end, bytes, static_cast<int>(ByteDocument::EditKind::User));
 }
 
 std::optional<ByteString> ByteTextView::encodeForInsert(QString text, QString* message) const {
@@ -451,11 +460,10 @@ bool ByteTextView::insertTextAs(const QString& text, bool typing) {
         refuse(message);
         return false;
     }
-    const Selection sel = selection();
+    const Selection sel = insertionRange();
     const auto kind = typing && sel.start == sel.end ? ByteDocument::EditKind::Typing
                                                      : ByteDocument::EditKind::User;
-    return userReplace(outsideLineBreak(sel.start), outsideLineBreak(sel.end), *bytes,
-                       static_cast<int>(kind));
+    return userReplace(sel.start, sel.end, *bytes, static_cast<int>(kind));
 }
 
 QMimeData* ByteTextView::createMimeData(const ByteString& bytes) const {

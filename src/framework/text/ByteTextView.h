@@ -155,6 +155,7 @@ private:
     Offset previousWord(Offset offset) const;
     Selection wordAt(Offset offset) const;
     Offset verticalMove(Offset offset, Offset lines);
+    Selection insertionRange() const;
     bool userReplace(Offset start, Offset end, const ByteString& bytes, int kind);
     bool insertTextAs(const QString& text, bool typing);
     std::optional<ByteString> encodeForInsert(QString text, QString* message) const;
