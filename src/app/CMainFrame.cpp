@@ -237,7 +237,7 @@ void CMainFrame::UpdateWindowMenu(QMenu* menu) {
         title.replace(u'&', QStringLiteral("&&"));
         QAction* a = menu->addAction(u'&' + QString::number(n) + u' ' + title);
         a->setCheckable(true);
-        a->setChecked(w == m_pMdiArea->activeSubWindow());
+        a->setChecked(w == m_pMdiArea->currentSubWindow());
         a->setStatusTip(tr("Activate this window"));
         connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
             if (w) m_pMdiArea->setActiveSubWindow(w);
@@ -247,7 +247,8 @@ void CMainFrame::UpdateWindowMenu(QMenu* menu) {
 }
 
 CZubView* CMainFrame::ActiveView() const {
-    QMdiSubWindow* w = m_pMdiArea ? m_pMdiArea->activeSubWindow() : nullptr;
+    // The current window stays current while another program has the focus.
+    QMdiSubWindow* w = m_pMdiArea ? m_pMdiArea->currentSubWindow() : nullptr;
     return w ? qobject_cast<CZubView*>(w->widget()) : nullptr;
 }
 
@@ -296,6 +297,9 @@ void CMainFrame::ScheduleUpdate() {
 }
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* w) {
+    // Qt reports no active window while the main window itself is inactive;
+    // the document window is still the current one then.
+    if (!w) w = m_pMdiArea->currentSubWindow();
     // Menu 3 stays while any document window remains; menu 2 when the last closes.
     SwitchMenu(w != nullptr || !m_pMdiArea->subWindowList().isEmpty());
     if (w != m_pLastActive) {
@@ -306,11 +310,17 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* w) {
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
-    QMdiSubWindow* w = m_pMdiArea->activeSubWindow();
+    QMdiSubWindow* w = m_pMdiArea->currentSubWindow();
     QString title = QString::fromLatin1(kMainTitle);
     CZubDoc* doc = ActiveDocument();
     if (doc && w && !w->isMaximized()) title += QStringLiteral(" - ") + doc->GetTitle();
-    if (windowTitle() != title) setWindowTitle(title);
+    if (windowTitle() != title) SetCaption(title);
+}
+
+void CMainFrame::SetCaption(const QString& caption) {
+    m_bSettingCaption = true;
+    setWindowTitle(caption);
+    m_bSettingCaption = false;
 }
 
 void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
@@ -325,6 +335,11 @@ bool CMainFrame::event(QEvent* e) {
         if (m_pMessagePane)
             m_pMessagePane->setText(tip.isEmpty() ? QString::fromLatin1(kIdleMessage) : tip);
         return true;
+    }
+    if (e->type() == QEvent::WindowTitleChange && !m_bSettingCaption && m_pMdiArea) {
+        // Qt writes its own caption while a document window is maximized;
+        // ours says "Skarvel" then.
+        QMetaObject::invokeMethod(this, &CMainFrame::OnUpdateFrameTitle, Qt::QueuedConnection);
     }
     if (e->type() == QEvent::WindowActivate) {
         m_lockKeys.Refresh();

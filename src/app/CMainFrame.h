@@ -52,6 +52,8 @@ public:
     // Caption: "Skarvel - <title>", or "Skarvel" with no or a maximized
     // document window; rewritten only when it differs.
     void OnUpdateFrameTitle();
+    // Sets the caption; only this and OnUpdateFrameTitle may change it.
+    void SetCaption(const QString& caption);
     // Opens dropped files in turn, each in its own window.
     void OpenDroppedFiles(const QList<QUrl>& urls);
 
@@ -105,6 +107,7 @@ private:
     QList<QAction*> m_windowList;
     bool m_bDocumentMenu = false;
     bool m_bUpdatePending = false;
+    bool m_bSettingCaption = false;
     QPointer<QMdiSubWindow> m_pLastActive;
     LockKeys m_lockKeys;
 };

@@ -69,7 +69,7 @@ bool CZubApp::InitInstance(const QString& commandLine) {
         m_pMainFrame->show();
     }
     // 8. The caption stays until a document window is next activated or retitled.
-    m_pMainFrame->setWindowTitle(QString::fromLatin1(kStartupCaption));
+    m_pMainFrame->SetCaption(QString::fromLatin1(kStartupCaption));
     m_pMainFrame->UpdateCommandUI();
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QApplication>
 #include <QMdiArea>
+#include <QProxyStyle>
 
 #include "framework/Document.h"
 #include "doc/Messages.h"
@@ -10,8 +12,32 @@
 
 namespace skarvel {
 
+namespace {
+// A maximized document window keeps its own title bar. Merged into the menu
+// bar, Qt would also rewrite the main window's caption as "main - [child]",
+// where ours must read just the program's title then.
+class FrameStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_Workspace_FillSpaceOnMaximize) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+QStyle* TheFrameStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new FrameStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+}  // namespace
+
 DocFrame::DocFrame(Document* doc) : m_pDocument(doc) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setStyle(TheFrameStyle());
 }
 
 void DocFrame::closeEvent(QCloseEvent* e) {
@@ -22,6 +48,8 @@ void DocFrame::closeEvent(QCloseEvent* e) {
         return;
     }
     QMdiSubWindow::closeEvent(e);
+    // The window is gone for the document now, not when Qt deletes it later.
+    if (e->isAccepted() && m_pDocument) m_pDocument->RemoveView(widget());
 }
 
 DocTemplate::DocTemplate(QString docName, DocFactory makeDoc, ViewFactory makeView)

@@ -48,20 +48,17 @@ void Document::AddView(QWidget* view) {
     m_views.append(view);
     // A view going away for any reason leaves the list at once; the last one
     // takes the document with it.
-    connect(view, &QObject::destroyed, this, [this] {
-        m_views.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
-        if (m_views.isEmpty()) {
-            if (!m_bClosing) OnCloseDocument();
-        } else {
-            UpdateFrameCounts();
-        }
-    });
+    connect(view, &QObject::destroyed, this, [this] { RemoveView(nullptr); });
     UpdateFrameCounts();
 }
 
 void Document::RemoveView(QWidget* view) {
-    m_views.removeAll(view);
-    UpdateFrameCounts();
+    m_views.removeIf([view](const QPointer<QWidget>& p) { return p.isNull() || p == view; });
+    if (m_views.isEmpty()) {
+        if (!m_bClosing) OnCloseDocument();
+    } else {
+        UpdateFrameCounts();
+    }
 }
 
 QMdiSubWindow* Document::FrameOf(QWidget* view) {

@@ -19,6 +19,9 @@
 #include "framework/Prompt.h"
 #include "view/CZubView.h"
 
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace skarvel::test {
 
 struct Shown {

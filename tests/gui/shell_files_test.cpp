@@ -103,18 +103,34 @@ TEST_F(ShellTest, SaveNewDocumentProposesTitleAndTakesName) {
     EXPECT_EQ(app->Docs().RecentFiles()[0], target);
 }
 
-TEST_F(ShellTest, SaveOnReadOnlyFileAsksForNewName) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
-    const QString path = WriteFile("locked.txt", "old");
-    Start(path);
-    ::chmod(QFile::encodeName(path).constData(), 0444);
-    ActiveDoc()->Text()->replace(0, 3, "new");
-    prompter.saveNames.push_back(dir.filePath("copy.txt"));
-    Frame()->Execute(ID_FILE_SAVE);
-    ASSERT_EQ(prompter.proposedNames.size(), 1u);
-    EXPECT_EQ(prompter.proposedNames[0], path);
-    EXPECT_EQ(ReadFile(path), "old");
-    EXPECT_EQ(ReadFile(dir.filePath("copy.txt")), "new");
+TEST_F(ShellTest, SaveOnUnwritableOrVanishedFileAsksForNewName) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+    };
+    const Case cases[] = {
+        {"read-only", [](const QString& p) { ::chmod(QFile::encodeName(p).constData(), 0444); }},
+        {"deleted", [](const QString& p) { QFile::remove(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root may write any file; the read-only case needs an ordinary user.
+        if (geteuid() == 0 && std::string(c.name) == "read-only") continue;
+        const QString path = WriteFile(QString(c.name) + ".txt", "old");
+        const QString copy = dir.filePath(QString(c.name) + "-copy.txt");
+        Start(path);
+        c.spoil(path);
+        ActiveDoc()->Text()->replace(0, 3, "new");
+        prompter.proposedNames.clear();
+        prompter.saveNames.push_back(copy);
+        Frame()->Execute(ID_FILE_SAVE);
+        ASSERT_EQ(prompter.proposedNames.size(), 1u);
+        EXPECT_EQ(prompter.proposedNames[0], path);
+        EXPECT_EQ(ReadFile(copy), "new");
+        EXPECT_EQ(ActiveDoc()->GetPathName(), copy);
+        Frame()->close();
+        app.reset();
+    }
 }
 
 TEST_F(ShellTest, FailedSaveKeepsDocumentModifiedAndFileIntact) {

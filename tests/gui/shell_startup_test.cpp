@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QUrl>
@@ -56,8 +57,10 @@ TEST_F(ShellTest, CaptionFollowsActiveDocumentAfterStartUp) {
     Frame()->MdiArea()->activatePreviousSubWindow();
     EXPECT_EQ(Frame()->windowTitle(), "Skarvel - email_1");
     Frame()->MdiArea()->activeSubWindow()->showMaximized();
+    QApplication::processEvents();
     EXPECT_EQ(Frame()->windowTitle(), "Skarvel");
     Frame()->MdiArea()->activeSubWindow()->showNormal();
+    QApplication::processEvents();
     EXPECT_EQ(Frame()->windowTitle(), "Skarvel - email_1");
 }
 
@@ -98,8 +101,11 @@ TEST_F(ShellTest, ToolbarHasTwentyButtonsInTenGroups) {
     EXPECT_EQ(buttons, 20);
     EXPECT_EQ(groups, 10);
     // Every button has its picture.
-    for (QAction* a : Frame()->ToolBar()->actions())
-        if (!a->isSeparator()) EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->statusTip().toStdString();
+    for (QAction* a : Frame()->ToolBar()->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->statusTip().toStdString();
+        }
+    }
 }
 
 TEST_F(ShellTest, StatusBarShowsPromptThenIdleText) {
@@ -138,6 +144,9 @@ TEST_F(ShellTest, ThreeDroppedFilesOpenThreeWindows) {
     urls.insert(1, QUrl::fromLocalFile(dir.filePath("gone")));  // reported, the rest still open
     QMimeData mime;
     mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Frame(), &drop);
     EXPECT_EQ(Windows().size(), 3);
