@@ -1,0 +1,51 @@
+// The skarvel editor. Everything but this entry point lives in skarvel_gui,
+// so the tests drive the very same code.
+
+#include <QApplication>
+#include <QFile>
+#include <cstdio>
+#include <cstring>
+
+#include "app/CZubApp.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: skarvel [PATH]\n"
+    "Opens PATH (all arguments together, joined by single blanks, are one path)\n"
+    "or a new empty document in the Skarvel e-mail text repair editor.\n"
+    "\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "  -- PATH      open PATH even if it begins with '-'\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Answered before any display is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("skarvel 1.2");
+        return 0;
+    }
+    // The whole command line after the program name is one path, so file
+    // names with blanks need no quoting.
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--") == 0) first = 2;
+    QByteArray path;
+    for (int i = first; i < argc; ++i) {
+        if (i > first) path += ' ';
+        path += argv[i];
+    }
+    // Qt sees no arguments: none of them is an option for it.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("skarvel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.2"));
+    skarvel::CZubApp zub;
+    if (!zub.InitInstance(QFile::decodeName(path))) return 1;
+    return app.exec();
+}

@@ -1,0 +1,83 @@
+#include "framework/Prompt.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace skarvel {
+
+namespace {
+DialogPrompter g_dialogs;
+Prompter* g_prompter = nullptr;
+QString g_caption;
+QPointer<QWidget> g_mainWindow;
+// "*.*" is meant as "every file"; taken literally it would hide every file
+// without a dot in its name, such as a saved email_1.
+void MatchAllFiles(QFileDialog& dlg) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (auto* model = dlg.findChild<QFileSystemModel*>())
+        model->setNameFilters({QStringLiteral("*")});
+}
+
+}  // namespace
+
+MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption,
+                                     const QString& text, MsgButtons buttons, MsgIcon icon) {
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(icon == MsgIcon::Question      ? QMessageBox::Question
+                : icon == MsgIcon::Information ? QMessageBox::Information
+                                               : QMessageBox::Warning);
+    if (buttons == MsgButtons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes: return MsgResult::Yes;
+        case QMessageBox::No: return MsgResult::No;
+        case QMessageBox::Cancel: return MsgResult::Cancel;
+        default: return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+    }
+}
+
+QString DialogPrompter::GetOpenFileName(QWidget* parent, const QString& title,
+                                        const QString& filter) {
+    QFileDialog dlg(parent, title, QString(), filter);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    MatchAllFiles(dlg);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setOption(QFileDialog::ReadOnly, false);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().first();
+}
+
+QString DialogPrompter::GetSaveFileName(QWidget* parent, const QString& title,
+                                        const QString& proposed, const QString& filter) {
+    QFileDialog dlg(parent, title, QString(), filter);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    MatchAllFiles(dlg);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    if (!proposed.isEmpty()) dlg.selectFile(proposed);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().first();
+}
+
+Prompter& GetPrompter() { return g_prompter ? *g_prompter : g_dialogs; }
+void SetPrompter(Prompter* p) { g_prompter = p; }
+
+void SetMessageCaption(const QString& caption) { g_caption = caption; }
+const QString& MessageCaption() { return g_caption; }
+
+MsgResult AfxMessageBox(const QString& text, MsgButtons buttons, MsgIcon icon) {
+    return GetPrompter().MessageBox(g_mainWindow, g_caption, text, buttons, icon);
+}
+
+void SetMainWindow(QWidget* w) { g_mainWindow = w; }
+QWidget* MainWindow() { return g_mainWindow; }
+
+}  // namespace skarvel

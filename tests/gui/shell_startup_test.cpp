@@ -1,0 +1,173 @@
+// Start-up, menus, caption, toolbar, status bar and drag and drop of the
+// real main window.
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QUrl>
+
+#include "ShellFixture.h"
+
+namespace skarvel::test {
+namespace {
+
+const QStringList kMenu2 = {"&File", "&View", "&Help"};
+const QStringList kMenu3 = {"&File", "&Edit", "&Options", "&Repair", "&Window", "&Help"};
+
+TEST_F(ShellTest, StartWithoutPathOpensEmailOneWithDocumentMenu) {
+    Start();
+    ASSERT_EQ(Windows().size(), 1);
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "email_1");
+    EXPECT_FALSE(ActiveDoc()->IsModified());
+    EXPECT_EQ(MenuTitles(), kMenu3);
+    EXPECT_EQ(Frame()->windowTitle(), "Skarvel v1.2");
+    EXPECT_TRUE(prompter.messages.empty());
+    // The view holds the keyboard focus, so typing goes to the text at once.
+    EXPECT_EQ(QApplication::focusWidget(), Frame()->ActiveView());
+}
+
+TEST_F(ShellTest, StartWithExistingFileShowsItAlone) {
+    const QString path = WriteFile("letter one.txt", "Dear =E9\r\n");
+    Start(path);  // a blank in the name: the whole command line is the path
+    ASSERT_EQ(Windows().size(), 1);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "letter one.txt");
+    EXPECT_EQ(ActiveDoc()->Text()->bytes(), "Dear =E9\r\n");
+}
+
+TEST_F(ShellTest, StartWithMissingFileGivesOneMessageAndEmptyWindow) {
+    const QString path = dir.filePath("no such file");
+    Start(path);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].caption, "Zub Windows Application");
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(path + "\nCannot find this file."));
+    EXPECT_TRUE(Windows().isEmpty());
+    EXPECT_EQ(MenuTitles(), kMenu2);
+    EXPECT_FALSE(Frame()->Action(ID_FILE_SAVE)->isEnabled());
+}
+
+TEST_F(ShellTest, CaptionFollowsActiveDocumentAfterStartUp) {
+    Start();
+    EXPECT_EQ(Frame()->windowTitle(), "Skarvel v1.2");
+    Frame()->Execute(ID_FILE_NEW);
+    EXPECT_EQ(Frame()->windowTitle(), "Skarvel - email_2");
+    Frame()->MdiArea()->activatePreviousSubWindow();
+    EXPECT_EQ(Frame()->windowTitle(), "Skarvel - email_1");
+    Frame()->MdiArea()->activeSubWindow()->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->windowTitle(), "Skarvel");
+    Frame()->MdiArea()->activeSubWindow()->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->windowTitle(), "Skarvel - email_1");
+}
+
+TEST_F(ShellTest, SeveralWindowsOfOneDocumentAreNumbered) {
+    Start();
+    Frame()->Execute(ID_WINDOW_NEW);
+    ASSERT_EQ(Windows().size(), 2);
+    EXPECT_EQ(Windows()[0]->windowTitle(), "email_1:1");
+    EXPECT_EQ(Windows()[1]->windowTitle(), "email_1:2");
+    Windows()[1]->close();
+    QApplication::processEvents();
+    ASSERT_EQ(Windows().size(), 1);
+    EXPECT_EQ(Windows()[0]->windowTitle(), "email_1");
+}
+
+TEST_F(ShellTest, LastWindowClosedBringsBackMainMenu) {
+    Start();
+    Frame()->Execute(ID_FILE_CLOSE);
+    QApplication::processEvents();
+    EXPECT_TRUE(Windows().isEmpty());
+    EXPECT_EQ(MenuTitles(), kMenu2);
+    EXPECT_TRUE(app->Docs().Documents().isEmpty());
+    Frame()->Execute(ID_FILE_NEW);
+    EXPECT_EQ(MenuTitles(), kMenu3);
+    // Documents opened from files do not count; New goes on counting.
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "email_2");
+}
+
+TEST_F(ShellTest, ToolbarHasTwentyButtonsInTenGroups) {
+    Start();
+    int buttons = 0, groups = 1;
+    for (QAction* a : Frame()->ToolBar()->actions()) {
+        if (a->isSeparator())
+            ++groups;
+        else
+            ++buttons;
+    }
+    EXPECT_EQ(buttons, 20);
+    EXPECT_EQ(groups, 10);
+    // Every button has its picture.
+    for (QAction* a : Frame()->ToolBar()->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->statusTip().toStdString();
+        }
+    }
+}
+
+TEST_F(ShellTest, StatusBarShowsPromptThenIdleText) {
+    Start();
+    QLabel* pane = Frame()->MessagePane();
+    EXPECT_EQ(pane->text(), "For Help, press F1");
+    QStatusTipEvent tip(Frame()->Action(ID_RESELECT)->statusTip());
+    QApplication::sendEvent(Frame(), &tip);
+    EXPECT_EQ(pane->text(),
+              "Reselect selection for accurate display of multibyte fonts during selection ");
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(Frame(), &none);
+    EXPECT_EQ(pane->text(), "For Help, press F1");
+}
+
+TEST_F(ShellTest, RecentFileEntriesAndPlaceholder) {
+    Start();
+    QAction* first = Frame()->Action(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(first->text(), "Recent File");
+    EXPECT_FALSE(first->isEnabled());
+    const QString a = WriteFile("a&b.txt", "x");
+    ASSERT_NE(app->OpenDocumentFile(a), nullptr);
+    Frame()->UpdateCommandUI();
+    // Ampersands in a name are doubled so the menu shows them.
+    EXPECT_TRUE(first->text().startsWith("&1 ")) << first->text().toStdString();
+    EXPECT_TRUE(first->text().endsWith("a&&b.txt"));
+    EXPECT_TRUE(first->isEnabled());
+}
+
+TEST_F(ShellTest, ThreeDroppedFilesOpenThreeWindows) {
+    Start(dir.filePath("missing"));  // empty main window
+    prompter.messages.clear();
+    QList<QUrl> urls;
+    for (const char* n : {"one", "two", "three"})
+        urls << QUrl::fromLocalFile(WriteFile(n, n));
+    urls.insert(1, QUrl::fromLocalFile(dir.filePath("gone")));  // reported, the rest still open
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &drop);
+    EXPECT_EQ(Windows().size(), 3);
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "three");
+}
+
+TEST_F(ShellTest, ToggleToolbarAndStatusBar) {
+    Start();
+    QAction* tb = Frame()->Action(ID_VIEW_TOOLBAR);
+    Frame()->UpdateCommandUI();
+    EXPECT_TRUE(tb->isChecked());
+    Frame()->Execute(ID_VIEW_TOOLBAR);
+    Frame()->UpdateCommandUI();
+    EXPECT_TRUE(Frame()->ToolBar()->isHidden());
+    EXPECT_FALSE(tb->isChecked());
+    Frame()->Execute(ID_VIEW_STATUS_BAR);
+    EXPECT_TRUE(Frame()->statusBar()->isHidden());
+}
+
+}  // namespace
+}  // namespace skarvel::test
+
+SKARVEL_GUI_TEST_MAIN()
