@@ -30,7 +30,8 @@ TEST(TextViewScreenshot, ShowsDamagedBytesAndARestartedSelection) {
     ByteString text = Euc("件名: 文字化けの修復について\r\n");
     text += Euc("本文の一部が") + "\x1B$B" + Euc("壊れて") + "\x1B(B" + Euc("います。\r\n");
     text += Euc("ここに迷子のバイト ") + "\x8E" + Euc(" があります。\r\n");
-    text += Euc("タブ\t区切り\tの列、制御文字") + ByteString("\x00", 1) + "\x7F" + Euc("も見えます。\r\n");
+    text += Euc("タブ\t区切り\tの列、制御文字") + ByteString("\x00", 1) + "\x7F" +
+            Euc("も見えます。\r\n");
     const Offset selLine = static_cast<Offset>(text.size());
     text += Euc("選択は二バイト文字の途中から始まります。\r\n");
     text += Euc("ASCII text stays as it is.\r\n");

@@ -457,6 +457,14 @@ TEST_F(ViewFixture, ViewsOnOneDocumentSeeEveryChange) {
     EXPECT_EQ(second.selection(), (Selection{9, 14}));  // still on "world"
     QTest::keyClicks(&second, "!");
     EXPECT_EQ(doc.bytes(), "oh hello !");
+    // A shared document that goes away leaves the view working on its own.
+    auto* shared = new ByteDocument;
+    shared->setBytes("gone");
+    second.setDocument(shared);
+    delete shared;
+    EXPECT_EQ(second.document()->length(), 0);
+    QTest::keyClicks(&second, "ok");
+    EXPECT_EQ(second.document()->bytes(), "ok");
 }
 
 TEST_F(ViewFixture, DisplayFollowsEditsLikeAFreshView) {

@@ -109,16 +109,19 @@ ByteTextView::ByteTextView(QWidget* parent) : QAbstractScrollArea(parent), d(new
     QWidget::setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
-ByteTextView::~ByteTextView() = default;
+ByteTextView::~ByteTextView() {
+    if (m_document) disconnect(m_document, nullptr, this, nullptr);
+}
 
 void ByteTextView::setDocument(ByteDocument* document) {
     if (!document) document = m_ownDocument.get();
     if (m_document) disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
     connect(document, &ByteDocument::changed, this, &ByteTextView::onDocumentChanged);
-    connect(document, &QObject::destroyed, this, [this] {
-        if (m_ownDocument) setDocument(m_ownDocument.get());
-    });
+    if (document != m_ownDocument.get()) {
+        // A shared document closed under the view leaves it on its own, empty one.
+        connect(document, &QObject::destroyed, this, [this] { setDocument(m_ownDocument.get()); });
+    }
     m_caret = m_anchor = 0;
     remeasure();
     emit selectionChanged();
