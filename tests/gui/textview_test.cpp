@@ -457,28 +457,47 @@ TEST_F(ViewFixture, ViewsOnOneDocumentSeeEveryChange) {
     EXPECT_EQ(second.selection(), (Selection{9, 14}));  // still on "world"
     QTest::keyClicks(&second, "!");
     EXPECT_EQ(doc.bytes(), "oh hello !");
+    // A shared document that goes away leaves the view working on its own.
+    auto* shared = new ByteDocument;
+    shared->setBytes("gone");
+    second.setDocument(shared);
+    delete shared;
+    EXPECT_EQ(second.document()->length(), 0);
+    QTest::keyClicks(&second, "ok");
+    EXPECT_EQ(second.document()->bytes(), "ok");
 }
 
-TEST_F(ViewFixture, HorizontalRangeFollowsEdits) {
-    // The widths of untouched lines are kept over an edit; the range must come
-    // out as a fresh view measures it.
+TEST_F(ViewFixture, DisplayFollowsEditsLikeAFreshView) {
+    // Lines untouched by an edit keep their measured widths and laid-out
+    // cells; what the view shows must be what a fresh view shows.
     std::mt19937 rng(5);
     ByteString text;
-    for (int i = 0; i < 60; ++i) text += ByteString(rng() % 70, 'w') + (i % 3 ? "\r\n" : "\n");
-    Set(text);
-    for (int round = 0; round < 60; ++round) {
+    for (int i = 0; i < 40; ++i) text += ByteString(rng() % 70, 'w') + (i % 3 ? "\r\n" : "\n");
+    Set(text, DisplayCodec::EucJp);
+    const char* pieces[] = {"\r", "\n", "\r\n", "\xA4\xA2", "\xA4", "mm", "\x1B"};
+    QImage before(view.size(), QImage::Format_ARGB32);
+    QImage after(view.size(), QImage::Format_ARGB32);
+    for (int round = 0; round < 80; ++round) {
         const Offset n = doc.length();
+        const Offset a = static_cast<Offset>(rng() % (n + 1));
+        view.setSelection(a, a + static_cast<Offset>(rng() % 300), true);
+        view.render(&before);  // fills the layout cache
         const Offset pos = static_cast<Offset>(rng() % (n + 1));
-        const Offset len = std::min<Offset>(n - pos, rng() % 5);
-        ByteString ins(rng() % 90, 'm');
-        if (rng() % 2) ins[ins.size() / 2 + 0 * ins.size()] = "\r\n"[rng() % 2];
-        if (ins.empty()) ins = "\r";
+        const Offset len = std::min<Offset>(n - pos, rng() % 4);
+        ByteString ins;
+        for (int k = static_cast<int>(rng() % 4); k >= 0; --k) ins += pieces[rng() % 7];
+        if (rng() % 2) ins += ByteString(rng() % 90, 'm');
         doc.replace(pos, len, ins);
         ByteTextView fresh;
         fresh.resize(view.size());
         fresh.setDocument(&doc);
+        fresh.setCodec(DisplayCodec::EucJp);
+        fresh.setSelection(view.anchor(), view.caret(), true);
+        view.render(&before);
+        fresh.render(&after);
         ASSERT_EQ(view.horizontalScrollBar()->maximum(), fresh.horizontalScrollBar()->maximum())
             << "round " << round;
+        ASSERT_EQ(before, after) << "round " << round;
     }
 }
 

@@ -109,16 +109,19 @@ ByteTextView::ByteTextView(QWidget* parent) : QAbstractScrollArea(parent), d(new
     QWidget::setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
-ByteTextView::~ByteTextView() = default;
+ByteTextView::~ByteTextView() {
+    if (m_document) disconnect(m_document, nullptr, this, nullptr);
+}
 
 void ByteTextView::setDocument(ByteDocument* document) {
     if (!document) document = m_ownDocument.get();
     if (m_document) disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
     connect(document, &ByteDocument::changed, this, &ByteTextView::onDocumentChanged);
-    connect(document, &QObject::destroyed, this, [this] {
-        if (m_ownDocument) setDocument(m_ownDocument.get());
-    });
+    if (document != m_ownDocument.get()) {
+        // A shared document closed under the view leaves it on its own, empty one.
+        connect(document, &QObject::destroyed, this, [this] { setDocument(m_ownDocument.get()); });
+    }
     m_caret = m_anchor = 0;
     remeasure();
     emit selectionChanged();
@@ -147,7 +150,6 @@ void ByteTextView::remeasure() {
 }
 
 void ByteTextView::onDocumentChanged(Offset pos, Offset removed, Offset added) {
-    d->layouts.clear();
     // Other views' selections follow the text; the editing view sets its own after.
     auto follow = [&](Offset o) {
         if (o >= pos + removed) return o + added - removed;
@@ -163,6 +165,7 @@ void ByteTextView::onDocumentChanged(Offset pos, Offset removed, Offset added) {
     const bool whole = pos == 0 && added == doc.length();
     if (m_codec == DisplayCodec::Iso2022Jp || whole || d->widths.size() != d->lineStarts.size()) {
         // An escape sequence changes every line after it: measure all.
+        d->layouts.clear();
         remeasure();
     } else {
         // Only the lines the change touched are measured again; the ones after
@@ -185,12 +188,33 @@ void ByteTextView::onDocumentChanged(Offset pos, Offset removed, Offset added) {
                 static_cast<float>(MeasureLine(doc, m_codec, *d->metrics, l, &state, scratch)));
         widths.insert(widths.end(), d->widths.begin() + oldLast + 1, d->widths.end());
         if (widths.size() == newStarts.size()) {
+            // Laid-out lines after the change keep their cells and glyphs,
+            // moved to their new line numbers and offsets.
+            const Offset lineShift = newLast - oldLast;
+            const Offset byteShift = added - removed;
+            std::unordered_map<Offset, LineLayout> kept;
+            for (auto& [line, layout] : d->layouts) {
+                if (line < first) {
+                    kept.emplace(line, std::move(layout));
+                } else if (line > oldLast) {
+                    layout.line += lineShift;
+                    layout.start += byteShift;
+                    layout.contentEnd += byteShift;
+                    layout.end += byteShift;
+                    for (Cell& c : layout.cells) c.start += byteShift;
+                    for (Offset& r : layout.restarts)
+                        if (r >= 0) r += byteShift;
+                    kept.emplace(line + lineShift, std::move(layout));
+                }
+            }
+            d->layouts = std::move(kept);
             d->widths = std::move(widths);
             d->lineStarts = newStarts;
             d->maxWidth = *std::max_element(d->widths.begin(), d->widths.end());
             updateScrollBars();
             viewport()->update();
         } else {
+            d->layouts.clear();
             remeasure();
         }
     }
