@@ -16,6 +16,7 @@ CZubView::CZubView(CZubDoc* doc, QWidget* parent)
 }
 
 CZubView::~CZubView() {
+    DestroyTools();
     // Nothing the text sends may reach this view while it is half destroyed.
     if (document()) disconnect(document(), nullptr, this, nullptr);
 }
@@ -27,7 +28,9 @@ void CZubView::OnEditSelectAll() { selectAll(); }
 void CZubView::OnEditUndo() { undo(); }
 
 CmdState CZubView::OnUpdateNeedSel() const { return {hasSelection(), false}; }
-CmdState CZubView::OnUpdateNeedText() const { return {document() && document()->length() > 0, false}; }
+CmdState CZubView::OnUpdateNeedText() const {
+    return {document() && document()->length() > 0, false};
+}
 CmdState CZubView::OnUpdateEditPaste() const { return {canPaste(), false}; }
 CmdState CZubView::OnUpdateEditUndo() const { return {canUndo(), false}; }
 
