@@ -63,47 +63,57 @@ void CandidateField::paintEvent(QPaintEvent* e) {
                            .intersected(rect().adjusted(2, 2, -2, -2));
     if (area.isEmpty()) return;
 
+    // A character is one glyph; a byte that does not decode is a narrow box
+    // with its two hex digits one above the other, so even three such bytes
+    // fit a field.
     struct Piece {
-        QString text;
+        QString text;  // the glyph, or the byte's two hex digits
         bool boxed;
     };
     std::vector<Piece> pieces;
     for (const Cell& c : m_cells) {
-        if (c.kind == CellKind::Char)
+        if (c.kind == CellKind::Char) {
             pieces.push_back({QString::fromUcs4(&c.ch, 1), false});
-        else
-            pieces.push_back({CellLabel(c, m_bytes), true});
+            continue;
+        }
+        for (Offset i = c.start; i < c.start + c.length; ++i)
+            pieces.push_back({QStringLiteral("%1")
+                                  .arg(static_cast<unsigned char>(m_bytes[static_cast<size_t>(i)]),
+                                       2, 16, QLatin1Char('0'))
+                                  .toUpper(),
+                              true});
     }
 
-    // Shrink until everything fits: a field shows its whole candidate.
-    int px = area.height() * 4 / 5;
-    QFont font, small;
+    const QFont digits = CandidateFont(std::max(6, (area.height() - 2) / 2));
+    const QFontMetrics dm(digits);
+    const int boxWidth = dm.horizontalAdvance(QStringLiteral("D")) + 3;
+    // Glyphs as large as the field allows, smaller when the candidate is wide.
+    QFont font;
     int width = 0;
-    for (;; --px) {
+    for (int px = area.height() * 4 / 5;; --px) {
         font = CandidateFont(px);
-        small = CandidateFont(std::max(6, px * 3 / 5));
-        const QFontMetrics fm(font), sm(small);
+        const QFontMetrics fm(font);
         width = 0;
         for (const Piece& p : pieces)
-            width += p.boxed ? sm.horizontalAdvance(p.text) + 4 : fm.horizontalAdvance(p.text);
-        if (width <= area.width() || px <= 6) break;
+            width += p.boxed ? boxWidth + 1 : fm.horizontalAdvance(p.text);
+        if (width <= area.width() || px <= 7) break;
     }
 
     QPainter painter(this);
     painter.setClipRect(area);
-    const QColor ink =
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
-    painter.setPen(ink);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     int x = area.left() + std::max(0, (area.width() - width) / 2);
     for (const Piece& p : pieces) {
         if (p.boxed) {
-            painter.setFont(small);
-            const int w = QFontMetrics(small).horizontalAdvance(p.text) + 4;
-            const int h = QFontMetrics(small).height();
-            const QRect box(x, area.center().y() - h / 2, w - 1, h);
-            painter.drawRect(box);
-            painter.drawText(box, Qt::AlignCenter, p.text);
-            x += w;
+            painter.setFont(digits);
+            const int h = std::min(area.height(), 2 * dm.height() + 1);
+            const QRect box(x, area.center().y() - h / 2, boxWidth, h);
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            const QRect top(box.left(), box.top(), box.width(), box.height() / 2);
+            painter.drawText(top, Qt::AlignCenter, p.text.left(1));
+            painter.drawText(top.translated(0, box.height() / 2), Qt::AlignCenter, p.text.mid(1));
+            x += boxWidth + 1;
         } else {
             painter.setFont(font);
             const int w = QFontMetrics(font).horizontalAdvance(p.text);

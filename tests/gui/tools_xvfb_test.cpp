@@ -490,9 +490,9 @@ TEST_F(ToolsTest, Screenshots) {
         Offset caret;
     };
     const Shot shots[] = {
-        {"message_sjis_stripped.txt", "tool_sjis.png", ID_SJIS, ToolKind::Sjis, 4},
-        {"message_eucjp_stripped.txt", "tool_euc.png", ID_EUC, ToolKind::Euc, 0},
-        {"message_eucjp_stripped.txt", "tool_general.png", ID_GENERAL, ToolKind::General, 0},
+        {"message_sjis_stripped.txt", "tool_sjis.png", ID_SJIS, ToolKind::Sjis, 24},
+        {"message_eucjp_stripped.txt", "tool_euc.png", ID_EUC, ToolKind::Euc, 14},
+        {"message_eucjp_stripped.txt", "tool_general.png", ID_GENERAL, ToolKind::General, 20},
     };
     Frame()->Execute(ID_FILE_CLOSE);
     for (const Shot& s : shots) {
@@ -511,9 +511,9 @@ TEST_F(ToolsTest, Screenshots) {
         const QRect r = Frame()->frameGeometry();
         const QString crop =
             QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
-        EXPECT_EQ(
-            QProcess::execute(QStringLiteral("import"), {"-window", "root", "-crop", crop, png}),
-            0);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("import"),
+                                    {"-window", "root", "-crop", crop, "+repage", png}),
+                  0);
         ActiveDoc()->SetModifiedFlag(false);
         Frame()->Execute(ID_FILE_CLOSE);
         QTest::qWait(100);
