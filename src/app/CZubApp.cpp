@@ -38,6 +38,8 @@ QString CZubApp::MessageCaption() { return Text(MessageId::AppCaption); }
 
 bool CZubApp::InitInstance(const QString& commandLine) {
     SetMessageCaption(MessageCaption());
+    // Every window of the program, document windows and dialogs included.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/skarvel.svg")));
     // 1. Every dialog and message box: grey with black text.
     SetDialogBkColor(QColor(192, 192, 192), Qt::black);
     // 2. The profile.

@@ -48,6 +48,7 @@ MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption,
 QString DialogPrompter::GetOpenFileName(QWidget* parent, const QString& title,
                                         const QString& filter) {
     QFileDialog dlg(parent, title, QString(), filter);
+    dlg.resize(760, 480);
     dlg.setFileMode(QFileDialog::ExistingFile);
     MatchAllFiles(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -59,6 +60,7 @@ QString DialogPrompter::GetOpenFileName(QWidget* parent, const QString& title,
 QString DialogPrompter::GetSaveFileName(QWidget* parent, const QString& title,
                                         const QString& proposed, const QString& filter) {
     QFileDialog dlg(parent, title, QString(), filter);
+    dlg.resize(760, 480);
     dlg.setFileMode(QFileDialog::AnyFile);
     MatchAllFiles(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
