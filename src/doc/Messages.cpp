@@ -30,6 +30,7 @@ constexpr std::pair<MessageId, std::string_view> kMessages[] = {
     {MessageId::PrintingOnThe, "on the"},
     {MessageId::PrintingPage, "Page %1"},
     {MessageId::Cancel, "Cancel"},
+    {MessageId::PrintFailed, "The document could not be printed."},
     {MessageId::PreviewPrint, "&Print..."},
     {MessageId::PreviewNextPage, "&Next Page"},
     {MessageId::PreviewPrevPage, "Pre&v Page"},

@@ -32,6 +32,7 @@ enum class MessageId {
     PrintingOnThe,
     PrintingPage,
     Cancel,
+    PrintFailed,
     // Print preview buttons.
     PreviewPrint,
     PreviewNextPage,

@@ -1,6 +1,7 @@
 #include "doc/RawFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,7 +80,30 @@ int CreateTempBeside(const std::string& dir, const std::string& base, std::strin
     return -1;
 }
 
+// Passing a file-size limit raises SIGXFSZ, which by default ends the process
+// and with it every other unsaved document. Ignored, it turns into EFBIG from
+// write(), reported as a full disk.
+class IgnoreFileSizeSignal {
+public:
+    IgnoreFileSizeSignal() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        m_bSaved = ::sigaction(SIGXFSZ, &ignore, &m_old) == 0;
+    }
+    ~IgnoreFileSizeSignal() {
+        if (m_bSaved) ::sigaction(SIGXFSZ, &m_old, nullptr);
+    }
+    IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
+    IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
+
+private:
+    struct sigaction m_old {};
+    bool m_bSaved = false;
+};
+
 bool WriteAll(int fd, const ByteString& bytes) {
+    const IgnoreFileSizeSignal guard;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -192,9 +191,9 @@ TEST_F(RawFileTest, FailedSaveLeavesOriginalUntouched) {
               Code(FileError::AccessDenied));
     ::chmod(path.c_str(), 0666);
 
-    // The disk fills in the middle of the write (a file-size limit stands in).
+    // The disk fills in the middle of the write (a file-size limit stands in;
+    // its signal must not end the program).
     auto limitFileSize = [] {
-        ::signal(SIGXFSZ, SIG_IGN);
         const rlimit lim{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &lim);
     };
