@@ -21,6 +21,7 @@
 #include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
 #include "framework/HelpWindow.h"
+#include "framework/print/Printing.h"
 #include "view/CZubView.h"
 
 namespace skarvel {
@@ -413,6 +414,8 @@ void CMainFrame::OnOpenRecentFile(int id) {
 }
 
 void CMainFrame::OnAppExit(int) { close(); }
+
+void CMainFrame::OnFilePrintSetup(int) { PrintSetup(this, m_pApp->Printer()); }
 
 void CMainFrame::OnBarCheck(int id) {
     QWidget* bar = id == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(m_pToolBar) : statusBar();

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPointer>
 
 namespace skarvel {
@@ -67,6 +68,11 @@ QString DialogPrompter::GetSaveFileName(QWidget* parent, const QString& title,
     if (!proposed.isEmpty()) dlg.selectFile(proposed);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().first();
+}
+
+bool DialogPrompter::ChoosePrinter(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dlg(&printer, parent);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 Prompter& GetPrompter() { return g_prompter ? *g_prompter : g_dialogs; }

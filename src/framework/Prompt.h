@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 namespace skarvel {
@@ -24,6 +25,8 @@ public:
                                     const QString& filter) = 0;
     virtual QString GetSaveFileName(QWidget* parent, const QString& title,
                                     const QString& proposed, const QString& filter) = 0;
+    // The print dialog on printer; false when cancelled.
+    virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer) = 0;
 };
 
 // Real dialogs.
@@ -35,6 +38,7 @@ public:
                             const QString& filter) override;
     QString GetSaveFileName(QWidget* parent, const QString& title, const QString& proposed,
                             const QString& filter) override;
+    bool ChoosePrinter(QWidget* parent, QPrinter& printer) override;
 };
 
 // The prompter in force (the real dialogs unless one was installed).

@@ -3,6 +3,7 @@
 // shared text, with the editing commands of the Edit menu.
 
 #include "app/Commands.h"
+#include "framework/print/Printing.h"
 #include "framework/text/ByteTextView.h"
 #include "framework/text/ViewEditBuffer.h"
 
@@ -25,6 +26,8 @@ public:
     void OnEditPaste();
     void OnEditSelectAll();
     void OnEditUndo();
+    void OnFilePrint();
+    void OnFilePrintPreview();
     CmdState OnUpdateNeedSel() const;
     CmdState OnUpdateNeedText() const;
     CmdState OnUpdateEditPaste() const;
@@ -34,6 +37,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
 
 private:
+    PrintRequest MakePrintRequest() const;
+
     CZubDoc* m_pDocument;
     ViewEditBuffer m_buffer;
 };

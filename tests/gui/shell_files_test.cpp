@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QProcess>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,19 @@ TEST_F(ShellTest, BadProfilesNeverStopStartUp) {
         Frame()->close();
         app.reset();
     }
+}
+
+TEST_F(ShellTest, PrintCommandPrintsTheTextToPdf) {
+    if (QProcess::execute("pdftotext", {"-v"}) < 0) GTEST_SKIP() << "pdftotext missing";
+    const QString path = WriteFile("note.txt", "Kind regards from Oslo\r\n");
+    Start(path);
+    prompter.pdfOutput = dir.filePath("note.pdf");
+    Frame()->Execute(ID_FILE_PRINT);
+    EXPECT_TRUE(prompter.messages.empty());
+    QProcess p;
+    p.start("pdftotext", {prompter.pdfOutput, "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    EXPECT_TRUE(p.readAllStandardOutput().contains("Kind regards from Oslo"));
 }
 
 }  // namespace
