@@ -2,6 +2,8 @@
 // real main window.
 
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
@@ -10,6 +12,9 @@
 #include <QUrl>
 
 #include "ShellFixture.h"
+#include "framework/HelpWindow.h"
+#include "framework/Profile.h"
+#include "framework/print/PrintPreviewWindow.h"
 
 namespace skarvel::test {
 namespace {
@@ -165,6 +170,64 @@ TEST_F(ShellTest, ToggleToolbarAndStatusBar) {
     EXPECT_FALSE(tb->isChecked());
     Frame()->Execute(ID_VIEW_STATUS_BAR);
     EXPECT_TRUE(Frame()->statusBar()->isHidden());
+}
+
+TEST_F(ShellTest, HelpCommandsShowOurPages) {
+    struct Case {
+        bool withDocument;
+        int id;
+        const char* page;
+    };
+    const Case cases[] = {
+        {true, ID_HELP_INDEX, "index.html"},
+        {true, ID_HELP_USING, "using.html"},
+        {true, ID_HELP, "index.html"},         // F1 in a document window: contents
+        {false, ID_HELP, "mainwindow.html"},   // F1 with none: the main window's page
+        {false, ID_HELP_INDEX, "index.html"},  // the toolbar's Help button works without one
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        if (!c.withDocument) {
+            for (Document* d : app->Docs().Documents()) d->OnCloseDocument();
+            QApplication::processEvents();
+        }
+        Frame()->Execute(c.id);
+        auto* help = Frame()->findChild<HelpWindow*>();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->Browser()->source().fileName(), c.page);
+        EXPECT_FALSE(help->Browser()->toPlainText().isEmpty());
+    }
+}
+
+TEST_F(ShellTest, LockIndicatorsFollowTheKeys) {
+    Start();
+    QLabel* caps = Frame()->Indicator(ID_INDICATOR_CAPS);
+    QLabel* num = Frame()->Indicator(ID_INDICATOR_NUM);
+    ASSERT_NE(caps, nullptr);
+    EXPECT_EQ(caps->text(), "");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &press);
+    EXPECT_EQ(caps->text(), "CAP");
+    EXPECT_EQ(num->text(), "");
+    QApplication::sendEvent(Frame(), &press);
+    EXPECT_EQ(caps->text(), "");
+}
+
+TEST_F(ShellTest, PreviewPageCountIsKeptInTheProfile) {
+    Start();
+    ASSERT_EQ(app->PreviewPages(), 0);
+    Frame()->Execute(ID_FILE_PRINT_PREVIEW);
+    auto* preview = Frame()->findChild<PrintPreviewWindow*>();
+    ASSERT_NE(preview, nullptr);
+    preview->OnNumPages();
+    EXPECT_EQ(app->PreviewPages(), preview->PagesShown());
+    preview->close();
+    Frame()->close();
+    Profile p(ProfilePath());
+    p.Load();
+    EXPECT_EQ(p.GetInt("Settings", "PreviewPages", 0), 2);
 }
 
 }  // namespace
