@@ -32,10 +32,14 @@ constexpr int kMaxWindowListEntries = 9;
 
 const char* IndicatorText(int id) {
     switch (id) {
-        case ID_INDICATOR_CAPS: return "CAP";
-        case ID_INDICATOR_NUM: return "NUM";
-        case ID_INDICATOR_SCRL: return "SCRL";
-        default: return "";
+        case ID_INDICATOR_CAPS:
+            return "CAP";
+        case ID_INDICATOR_NUM:
+            return "NUM";
+        case ID_INDICATOR_SCRL:
+            return "SCRL";
+        default:
+            return "";
     }
 }
 
@@ -58,8 +62,7 @@ bool CMainFrame::LoadFrame() {
     m_pMdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_pMdiArea->setActivationOrder(QMdiArea::CreationOrder);
     setCentralWidget(m_pMdiArea);
-    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this,
-            &CMainFrame::OnSubWindowActivated);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
     CreateActions();
     m_mainMenus = BuildMenu(MainMenu());
@@ -70,8 +73,7 @@ bool CMainFrame::LoadFrame() {
     UpdateRecentFileMenu();
     connect(&m_pApp->Docs(), &DocManager::RecentFilesChanged, this,
             &CMainFrame::UpdateRecentFileMenu);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
-            &CMainFrame::ScheduleUpdate);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::ScheduleUpdate);
     if (DocTemplate* t = m_pApp->Docs().Template()) {
         connect(t, &DocTemplate::FrameCreated, this, [this](DocFrame* f) {
             if (Document* d = f->GetDocument()) {
@@ -80,8 +82,7 @@ bool CMainFrame::LoadFrame() {
                 connect(d, &Document::ModifiedChanged, this, &CMainFrame::ScheduleUpdate,
                         Qt::UniqueConnection);
             }
-            connect(f, &QMdiSubWindow::windowStateChanged, this,
-                    &CMainFrame::OnUpdateFrameTitle);
+            connect(f, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::OnUpdateFrameTitle);
             if (auto* v = qobject_cast<CZubView*>(f->GetView())) {
                 connect(v, &ByteTextView::selectionChanged, this, &CMainFrame::ScheduleUpdate);
                 connect(v, &ByteTextView::textChanged, this, &CMainFrame::ScheduleUpdate);
@@ -178,8 +179,7 @@ void CMainFrame::CreateStatusBar() {
         auto* label = new QLabel(bar);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) +
-                               12);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
         bar->addPermanentWidget(label);
         m_indicators.insert(layout[i], label);
     }
@@ -433,8 +433,12 @@ void CMainFrame::OnWindowNew(int) {
 
 void CMainFrame::OnMDIWindowCmd(int id) {
     switch (id) {
-        case ID_WINDOW_CASCADE: m_pMdiArea->cascadeSubWindows(); break;
-        case ID_WINDOW_TILE_HORZ: m_pMdiArea->tileSubWindows(); break;
+        case ID_WINDOW_CASCADE:
+            m_pMdiArea->cascadeSubWindows();
+            break;
+        case ID_WINDOW_TILE_HORZ:
+            m_pMdiArea->tileSubWindows();
+            break;
         case ID_WINDOW_ARRANGE: {
             // Minimized windows line up along the bottom edge.
             int x = 0;
@@ -446,7 +450,8 @@ void CMainFrame::OnMDIWindowCmd(int id) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -77,9 +77,9 @@ bool CZubApp::InitInstance(const QString& commandLine) {
 }
 
 void CZubApp::LoadStdProfileSettings() {
-    m_profile = Profile(m_options.profilePath.isEmpty()
-                            ? Profile::DefaultPath(QStringLiteral("skarvel"))
-                            : m_options.profilePath);
+    m_profile =
+        Profile(m_options.profilePath.isEmpty() ? Profile::DefaultPath(QStringLiteral("skarvel"))
+                                                : m_options.profilePath);
     m_profile.Load();
     m_docManager.RecentFiles().ReadList(m_profile);
     m_nPreviewPages = m_profile.GetInt(kSettings, kPreviewPages, 0);

@@ -9,6 +9,8 @@ namespace {
 
 // The message map of the whole program: what each command is called, what
 // the status bar says of it, and who carries it out.
+// One command per entry reads better than one field per line.
+// clang-format off
 using F = CMainFrame;
 using V = CZubView;
 const Command kCommands[] = {
@@ -231,6 +233,7 @@ constexpr int kToolbar[] = {
     ID_HELP_INDEX,
 };
 
+// clang-format on
 constexpr int kIndicators[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 
 namespace skarvel {
 
@@ -23,8 +23,8 @@ void MatchAllFiles(QFileDialog& dlg) {
 
 }  // namespace
 
-MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption,
-                                     const QString& text, MsgButtons buttons, MsgIcon icon) {
+MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption, const QString& text,
+                                     MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
@@ -39,10 +39,14 @@ MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption,
         box.setStandardButtons(QMessageBox::Ok);
     }
     switch (box.exec()) {
-        case QMessageBox::Yes: return MsgResult::Yes;
-        case QMessageBox::No: return MsgResult::No;
-        case QMessageBox::Cancel: return MsgResult::Cancel;
-        default: return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+        case QMessageBox::Yes:
+            return MsgResult::Yes;
+        case QMessageBox::No:
+            return MsgResult::No;
+        case QMessageBox::Cancel:
+            return MsgResult::Cancel;
+        default:
+            return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
     }
 }
 

@@ -55,8 +55,8 @@ void CZubView::OnFilePrint() {
 void CZubView::OnFilePrintPreview() {
     CZubApp* app = CZubApp::Instance();
     if (!app) return;
-    auto* preview =
-        new PrintPreviewWindow(MakePrintRequest(), app->Printer(), app->PreviewPages(), MainWindow());
+    auto* preview = new PrintPreviewWindow(MakePrintRequest(), app->Printer(), app->PreviewPages(),
+                                           MainWindow());
     preview->setAttribute(Qt::WA_DeleteOnClose);
     connect(preview, &PrintPreviewWindow::PreviewPagesChanged, app, &CZubApp::SetPreviewPages);
     // "Print..." in the preview leaves it for the print dialog of this view.
@@ -68,7 +68,9 @@ void CZubView::OnFilePrintPreview() {
 }
 
 CmdState CZubView::OnUpdateNeedSel() const { return {hasSelection(), false}; }
-CmdState CZubView::OnUpdateNeedText() const { return {document() && document()->length() > 0, false}; }
+CmdState CZubView::OnUpdateNeedText() const {
+    return {document() && document()->length() > 0, false};
+}
 CmdState CZubView::OnUpdateEditPaste() const { return {canPaste(), false}; }
 CmdState CZubView::OnUpdateEditUndo() const { return {canUndo(), false}; }
 

@@ -39,8 +39,8 @@ public:
     std::vector<QString> proposedNames;  // what Save As offered
     QString pdfOutput;                   // the print dialog prints here; cancelled when empty
 
-    MsgResult MessageBox(QWidget*, const QString& caption, const QString& text,
-                         MsgButtons buttons, MsgIcon) override {
+    MsgResult MessageBox(QWidget*, const QString& caption, const QString& text, MsgButtons buttons,
+                         MsgIcon) override {
         messages.push_back({caption, text});
         if (!answers.empty()) {
             const MsgResult r = answers.front();
@@ -126,9 +126,9 @@ protected:
 }  // namespace skarvel::test
 
 // Every GUI test binary runs gtest inside one QApplication.
-#define SKARVEL_GUI_TEST_MAIN()                          \
-    int main(int argc, char** argv) {                    \
-        QApplication qapp(argc, argv);                   \
-        ::testing::InitGoogleTest(&argc, argv);          \
-        return RUN_ALL_TESTS();                          \
+#define SKARVEL_GUI_TEST_MAIN()                 \
+    int main(int argc, char** argv) {           \
+        QApplication qapp(argc, argv);          \
+        ::testing::InitGoogleTest(&argc, argv); \
+        return RUN_ALL_TESTS();                 \
     }

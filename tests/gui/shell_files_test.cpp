@@ -1,12 +1,13 @@
 // Documents and their files through the real main window: open, save, the
 // save question, the recent-file list and the profile.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QProcess>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ShellFixture.h"
 #include "framework/Profile.h"
@@ -226,7 +227,8 @@ TEST_F(ShellTest, BadProfilesNeverStopStartUp) {
         std::function<void(const QString&)> make;
     };
     const Case cases[] = {
-        {"garbage", [](const QString& p) {
+        {"garbage",
+         [](const QString& p) {
              QFile f(p);
              f.open(QIODevice::WriteOnly);
              f.write(QByteArray("\x00\xff[Recent File List\nFile1\n=x\n[]\n", 30));

@@ -3,11 +3,11 @@
 
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QTextBrowser>
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 
@@ -144,8 +144,7 @@ TEST_F(ShellTest, ThreeDroppedFilesOpenThreeWindows) {
     Start(dir.filePath("missing"));  // empty main window
     prompter.messages.clear();
     QList<QUrl> urls;
-    for (const char* n : {"one", "two", "three"})
-        urls << QUrl::fromLocalFile(WriteFile(n, n));
+    for (const char* n : {"one", "two", "three"}) urls << QUrl::fromLocalFile(WriteFile(n, n));
     urls.insert(1, QUrl::fromLocalFile(dir.filePath("gone")));  // reported, the rest still open
     QMimeData mime;
     mime.setUrls(urls);
@@ -179,8 +178,7 @@ TEST_F(ShellTest, HelpCommandsShowOurPages) {
         const char* page;
     };
     const Case cases[] = {
-        {true, ID_HELP_INDEX, "index.html"},
-        {true, ID_HELP_USING, "using.html"},
+        {true, ID_HELP_INDEX, "index.html"},  {true, ID_HELP_USING, "using.html"},
         {true, ID_HELP, "index.html"},         // F1 in a document window: contents
         {false, ID_HELP, "mainwindow.html"},   // F1 with none: the main window's page
         {false, ID_HELP_INDEX, "index.html"},  // the toolbar's Help button works without one
