@@ -86,6 +86,11 @@ bool CMainFrame::LoadFrame() {
             if (auto* v = qobject_cast<CZubView*>(f->GetView())) {
                 connect(v, &ByteTextView::selectionChanged, this, &CMainFrame::ScheduleUpdate);
                 connect(v, &ByteTextView::textChanged, this, &CMainFrame::ScheduleUpdate);
+                // A refused edit changed nothing; say why where the prompts appear.
+                connect(v, &ByteTextView::inputRefused, this, [this](const QString& why) {
+                    QApplication::beep();
+                    m_pMessagePane->setText(why);
+                });
             }
         });
     }
@@ -128,6 +133,10 @@ QList<QMenu*> CMainFrame::BuildMenu(std::span<const MenuEntry> entries) {
             connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
             if (e.depth == 0) {
                 top.append(m);
+                // A closed menu leaves no prompt behind.
+                connect(m, &QMenu::aboutToHide, this, [this] {
+                    m_pMessagePane->setText(QString::fromLatin1(kIdleMessage));
+                });
                 if (QLatin1String(e.popup) == QLatin1String("&Window")) {
                     m_pWindowMenu = m;
                     connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateWindowMenu(m); });

@@ -2,7 +2,10 @@
 // real main window.
 
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QProcess>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
@@ -21,6 +24,24 @@ namespace {
 
 const QStringList kMenu2 = {"&File", "&View", "&Help"};
 const QStringList kMenu3 = {"&File", "&Edit", "&Options", "&Repair", "&Window", "&Help"};
+
+// The built program itself answers --help and --version with no display at all.
+TEST(SkarvelProgram, HelpAndVersionNeedNoDisplay) {
+    const QString exe = QCoreApplication::applicationDirPath() + "/../src/app/skarvel";
+    if (!QFileInfo(exe).isExecutable()) GTEST_SKIP() << "skarvel not built";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(var);
+    const std::pair<const char*, const char*> cases[] = {{"--help", "Usage: skarvel [PATH]"},
+                                                         {"--version", "skarvel 1.2"}};
+    for (auto [arg, want] : cases) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(exe, {arg});
+        ASSERT_TRUE(p.waitForFinished(10000)) << arg;
+        EXPECT_EQ(p.exitCode(), 0) << arg;
+        EXPECT_TRUE(p.readAllStandardOutput().contains(want)) << arg;
+    }
+}
 
 TEST_F(ShellTest, StartWithoutPathOpensEmailOneWithDocumentMenu) {
     Start();
@@ -75,6 +96,11 @@ TEST_F(ShellTest, SeveralWindowsOfOneDocumentAreNumbered) {
     ASSERT_EQ(Windows().size(), 2);
     EXPECT_EQ(Windows()[0]->windowTitle(), "email_1:1");
     EXPECT_EQ(Windows()[1]->windowTitle(), "email_1:2");
+    emit Frame()->WindowMenu()->aboutToShow();
+    QStringList listed;
+    for (QAction* a : Frame()->WindowMenu()->actions())
+        if (a->text().startsWith('&') && a->text().contains(':')) listed << a->text();
+    EXPECT_EQ(listed, (QStringList{"&1 email_1:1", "&2 email_1:2"}));
     Windows()[1]->close();
     QApplication::processEvents();
     ASSERT_EQ(Windows().size(), 1);
@@ -156,6 +182,25 @@ TEST_F(ShellTest, ThreeDroppedFilesOpenThreeWindows) {
     EXPECT_EQ(Windows().size(), 3);
     EXPECT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(ActiveDoc()->GetTitle(), "three");
+}
+
+TEST_F(ShellTest, EditButtonsFollowTheSelection) {
+    Start();
+    CZubView* view = Frame()->ActiveView();
+    view->insertBytes("some text");
+    view->setSelection(0, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(Frame()->Action(ID_EDIT_CUT)->isEnabled());
+    EXPECT_FALSE(Frame()->Action(ID_EDIT_COPY)->isEnabled());
+    view->setSelection(0, 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame()->Action(ID_EDIT_CUT)->isEnabled());
+    EXPECT_TRUE(Frame()->Action(ID_EDIT_COPY)->isEnabled());
+    // Cut through the command, then Undo through its key's command.
+    Frame()->Execute(ID_EDIT_CUT);
+    EXPECT_EQ(ActiveDoc()->Text()->bytes(), " text");
+    Frame()->Execute(ID_EDIT_UNDO);
+    EXPECT_EQ(ActiveDoc()->Text()->bytes(), "some text");
 }
 
 TEST_F(ShellTest, ToggleToolbarAndStatusBar) {
