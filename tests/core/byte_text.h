@@ -1,0 +1,43 @@
+#pragma once
+// Byte strings written as hex in tests ("30 21 41"), and printed that way in
+// failure messages so that a high or control byte is never invisible.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "view/EditBuffer.h"
+
+namespace skarvel::test {
+
+inline ByteString Bytes(std::string_view hex) {
+    ByteString s;
+    int nibbles = 0;
+    int value = 0;
+    for (char ch : hex) {
+        int d = -1;
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        if (d < 0) continue;
+        value = value * 16 + d;
+        if (++nibbles == 2) {
+            s.push_back(static_cast<char>(value));
+            nibbles = 0;
+            value = 0;
+        }
+    }
+    return s;
+}
+
+inline std::string Hex(const ByteString& s) {
+    std::string out;
+    char buf[4];
+    for (unsigned char b : s) {
+        std::snprintf(buf, sizeof buf, out.empty() ? "%02X" : " %02X", b);
+        out += buf;
+    }
+    return out.empty() ? "(empty)" : out;
+}
+
+}  // namespace skarvel::test
