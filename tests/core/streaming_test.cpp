@@ -2,13 +2,13 @@
 // wherever the pieces are cut: in the middle of an escape, between the two
 // bytes of a $B pair, right behind an ESC.
 
+#include "repair/Streaming.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string_view>
 #include <vector>
-
-#include "repair/Streaming.h"
 
 namespace skarvel {
 namespace {
@@ -106,12 +106,13 @@ TEST(Streaming, LongTextInUnevenPieces) {
     }
 }
 
+// Every byte value at every position of a 16-byte block, plus a ragged tail.
 TEST(Streaming, ByteMapsRepairInPlace) {
-    std::mt19937 rng(3);
     for (StreamRepair kind : kAllKinds) {
         auto t = MakeChunkTransform(kind);
         if (!t->MapsBytes()) continue;
-        ByteString w = RandomText(rng, 1000);
+        ByteString w(256 * 17 + 5, '\0');
+        for (std::size_t i = 0; i < w.size(); ++i) w[i] = static_cast<char>(i * 7 + i / 256);
         const ByteString expected = ApplyWhole(kind, w);
         auto* p = reinterpret_cast<unsigned char*>(w.data());
         EXPECT_EQ(t->Feed(p, w.size(), p), w.size());
@@ -130,9 +131,8 @@ TEST(Streaming, OutputStaysWithinPromisedRoom) {
         for (std::size_t at = 0; at < dense.size(); at += piece) {
             const std::size_t n = std::min(piece, dense.size() - at);
             ByteString room(ChunkTransform::MaxOutput(n) + 16, '\x5A');
-            const std::size_t k =
-                t->Feed(reinterpret_cast<const unsigned char*>(dense.data() + at), n,
-                        reinterpret_cast<unsigned char*>(room.data()));
+            const std::size_t k = t->Feed(reinterpret_cast<const unsigned char*>(dense.data() + at),
+                                          n, reinterpret_cast<unsigned char*>(room.data()));
             ASSERT_LE(k, ChunkTransform::MaxOutput(n));
             ASSERT_EQ(room.substr(ChunkTransform::MaxOutput(n)), ByteString(16, '\x5A'));
             out.append(room.data(), k);
