@@ -192,16 +192,16 @@ int RunInMemory(const Options& o, InputFile& in) {
 int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
     const Offset caret = o.caret.value_or(0);
     std::vector<unsigned char> input(kChunk);
-    ByteString head;  // what has to be read before a caret can be trusted
-    if (caret > 0 && !(in.KnownSize() && *in.KnownSize() >= caret)) {
+    ByteString head;  // from a pipe, what has to be read before the caret can be trusted
+    if (in.KnownSize()) {
+        if (!CheckSelection(o, *in.KnownSize()).bInside) return kExitOutside;
+    } else if (caret > 0) {
         while (static_cast<Offset>(head.size()) < caret) {
             const std::size_t k = in.Read(input.data(), kChunk);
             if (k == 0) break;
             head.append(reinterpret_cast<const char*>(input.data()), k);
         }
         if (!CheckSelection(o, static_cast<Offset>(head.size())).bInside) return kExitOutside;
-    } else if (in.KnownSize() && !CheckSelection(o, *in.KnownSize()).bInside) {
-        return kExitOutside;
     }
     OutputFile out(OutputPath(o), o.bInPlace);
     auto t = MakeChunkTransform(kind);
