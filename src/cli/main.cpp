@@ -14,7 +14,6 @@
 #include "cli/Options.h"
 #include "repair/Analysis.h"
 #include "repair/Streaming.h"
-#include "repair/Transforms.h"
 #include "tools/ToolFrame.h"
 #include "view/RepairFrame.h"
 
@@ -120,23 +119,6 @@ ByteString CandidateLines(ToolKind kind, WatchedBuffer& buffer) {
     return out;
 }
 
-ByteTransform TransformOf(Command c) {
-    switch (c) {
-        case Command::HexToChar:
-            return HexToChar;
-        case Command::Jis:
-            return RepairJis;
-        case Command::HighBitSet:
-            return SetHighBit;
-        case Command::HighBitClear:
-            return ClearHighBit;
-        case Command::HighBitToggle:
-            return ToggleHighBit;
-        default:
-            return Rot13;
-    }
-}
-
 RepairWriteBack WriteBackOf(Command c) {
     return c == Command::HexToChar || c == Command::Jis ? RepairWriteBack::Resized
                                                         : RepairWriteBack::SameLength;
@@ -165,8 +147,8 @@ int RunInMemory(const Options& o, InputFile& in) {
             result = CandidateLines(*o.tool, buffer);
             break;
         default:
-            if (RunRepairCommand(buffer, doc, TransformOf(o.command), WriteBackOf(o.command),
-                                 o.bHoldSelection) != RepairOutcome::Done) {
+            if (RunRepairCommand(buffer, doc, WholeTransform(*StreamKindOf(o.command)),
+                                 WriteBackOf(o.command), o.bHoldSelection) != RepairOutcome::Done) {
                 // Checked above; a refusal here would mean the checks disagree.
                 Complain(kSelectionOutside, static_cast<long long>(start.sel.start),
                          static_cast<long long>(start.sel.end),

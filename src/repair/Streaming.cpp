@@ -16,9 +16,9 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kEquals = 0x3D;
 
-using ByteFunction = ByteString (*)(const ByteString&);
+}  // namespace
 
-ByteFunction WholeFunction(StreamRepair kind) {
+WholeRepair WholeTransform(StreamRepair kind) {
     switch (kind) {
         case StreamRepair::ClearHighBit:
             return ClearHighBit;
@@ -35,6 +35,8 @@ ByteFunction WholeFunction(StreamRepair kind) {
     }
     return nullptr;
 }
+
+namespace {
 
 // Copies in[0, k) to out and returns k, the offset of the first byte equal to
 // a or b (n if there is none). Writes nothing beyond out[n - 1], so out needs
@@ -65,7 +67,7 @@ std::size_t CopyUntil(const unsigned char* in, std::size_t n, unsigned char* out
 // sixteen bytes at a time.
 class ByteMapStream final : public ChunkTransform {
 public:
-    explicit ByteMapStream(ByteFunction f) {
+    explicit ByteMapStream(WholeRepair f) {
         ByteString all(256, '\0');
         for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
         const ByteString mapped = f(all);
@@ -305,11 +307,11 @@ std::unique_ptr<ChunkTransform> MakeChunkTransform(StreamRepair kind) {
         case StreamRepair::RepairJis:
             return std::make_unique<RepairJisStream>();
         default:
-            return std::make_unique<ByteMapStream>(WholeFunction(kind));
+            return std::make_unique<ByteMapStream>(WholeTransform(kind));
     }
 }
 
-ByteString ApplyWhole(StreamRepair kind, const ByteString& w) { return WholeFunction(kind)(w); }
+ByteString ApplyWhole(StreamRepair kind, const ByteString& w) { return WholeTransform(kind)(w); }
 
 ByteString ApplyInChunks(StreamRepair kind, const std::vector<std::string_view>& pieces) {
     auto t = MakeChunkTransform(kind);
