@@ -85,7 +85,7 @@ ByteString InputFile::ReadAll() {
     return text;
 }
 
-OutputFile::OutputFile(const std::string& path, bool bKeepMode) {
+OutputFile::OutputFile(const std::string& path) {
     if (path.empty()) {
         m_fd = 1;
         m_name = kStdoutName;
@@ -93,6 +93,16 @@ OutputFile::OutputFile(const std::string& path, bool bKeepMode) {
     }
     m_name = path;
     m_target = ResolveTarget(path);
+    struct stat existing {};
+    if (::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe cannot be replaced, only written to; renaming a
+        // file over /dev/null would be a disaster.
+        if (S_ISDIR(existing.st_mode)) throw IoError{m_name, EISDIR};
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0) throw IoError{m_name, errno};
+        m_bDirect = true;
+        return;
+    }
     m_temp = DirectoryOf(m_target) + "/.skarvel-repair.XXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0) {
@@ -101,19 +111,17 @@ OutputFile::OutputFile(const std::string& path, bool bKeepMode) {
         throw IoError{m_name, err};
     }
     // mkstemp gives 0600. A new file gets what the user's umask allows; an
-    // existing one keeps its permissions when asked, as an editor's save does.
+    // existing one keeps its permissions, as an editor's save does.
     mode_t mode = 0666;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode &= ~mask;
     struct stat st {};
     if (::stat(m_target.c_str(), &st) == 0) {
-        if (bKeepMode) {
-            mode = st.st_mode & 07777;
-            // Only possible for the owner or root; otherwise the new file is the user's.
-            if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
-                mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-            }
+        mode = st.st_mode & 07777;
+        // Only possible for the owner or root; otherwise the new file is the user's.
+        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
+            mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
         }
     }
     if (::fchmod(m_fd, mode) != 0) {
@@ -126,6 +134,7 @@ OutputFile::OutputFile(const std::string& path, bool bKeepMode) {
 }
 
 OutputFile::~OutputFile() {
+    if (m_bDirect) ::close(m_fd);
     if (m_temp.empty() || m_bDone) return;
     ::close(m_fd);
     ::unlink(m_temp.c_str());
@@ -145,6 +154,11 @@ void OutputFile::Write(const void* data, std::size_t n) {
 }
 
 void OutputFile::Commit() {
+    if (m_bDirect) {
+        if (::close(m_fd) != 0) throw IoError{m_name, errno};
+        m_bDirect = false;
+        return;
+    }
     if (m_temp.empty()) return;
     if (::fsync(m_fd) != 0) throw IoError{m_name, errno};
     const int rc = ::close(m_fd);

@@ -39,7 +39,7 @@ Options:
 
 A command works on the selection when there is one, else on the whole text.
 -o and --in-place replace their file only once the whole result is written,
-keeping --in-place's file permissions; on failure the file is left untouched.
+keeping its permissions; on failure the file is left untouched.
 Whole-text repairs stream, so files of any size are repaired in little memory.
 
 Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage,

@@ -158,7 +158,7 @@ int RunInMemory(const Options& o, InputFile& in) {
             result = buffer.Text();
             break;
     }
-    OutputFile out(OutputPath(o), o.bInPlace);
+    OutputFile out(OutputPath(o));
     out.Write(result.data(), result.size());
     out.Commit();
     if (o.bShowSelection) {
@@ -185,7 +185,7 @@ int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
         }
         if (!CheckSelection(o, static_cast<Offset>(head.size())).bInside) return kExitOutside;
     }
-    OutputFile out(OutputPath(o), o.bInPlace);
+    OutputFile out(OutputPath(o));
     auto t = MakeChunkTransform(kind);
     std::vector<unsigned char> output(t->MapsBytes() ? 0 : ChunkTransform::MaxOutput(kChunk));
     auto feed = [&](const unsigned char* data, std::size_t n) {

@@ -20,6 +20,20 @@ chmod 640 "$WORK/keep"
 [ "$(cat "$WORK/keep")" = "nop" ] || fail "--in-place content"
 [ "$(stat -c %a "$WORK/keep")" = "640" ] || fail "--in-place permissions $(stat -c %a "$WORK/keep")"
 
+# A new -o file follows the umask; an existing one keeps its permissions.
+(umask 027 && "$BIN" rot13 -o "$WORK/new" "$WORK/keep") || fail "-o new: exit $?"
+[ "$(stat -c %a "$WORK/new")" = "640" ] || fail "-o new file permissions $(stat -c %a "$WORK/new")"
+chmod 604 "$WORK/new"
+"$BIN" rot13 -o "$WORK/new" "$WORK/keep" || fail "-o existing: exit $?"
+[ "$(stat -c %a "$WORK/new")" = "604" ] || fail "-o existing permissions $(stat -c %a "$WORK/new")"
+
+# A device is written to, never replaced.
+"$BIN" rot13 -o /dev/null "$WORK/keep" || fail "-o /dev/null: exit $?"
+[ -c /dev/null ] || fail "/dev/null is no longer a device"
+"$BIN" rot13 -o /dev/stdout "$WORK/keep" | grep -qx abc || fail "-o /dev/stdout"
+dir_message=$("$BIN" rot13 -o "$WORK" "$WORK/keep" 2>&1)
+[ $? -eq 1 ] && [[ $dir_message == *"Is a directory"* ]] || fail "-o directory: $dir_message"
+
 ln -s keep "$WORK/link"
 "$BIN" rot13 --in-place "$WORK/link" || fail "--in-place via link: exit $?"
 [ -L "$WORK/link" ] || fail "--in-place replaced the link itself"
