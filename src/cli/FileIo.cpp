@@ -103,6 +103,11 @@ OutputFile::OutputFile(const std::string& path) {
         m_bDirect = true;
         return;
     }
+    // Replacing by rename needs only the directory; a file the user may not
+    // write to stays protected all the same.
+    if (::access(m_target.c_str(), F_OK) == 0 && ::access(m_target.c_str(), W_OK) != 0) {
+        throw IoError{m_name, errno};
+    }
     m_temp = DirectoryOf(m_target) + "/.skarvel-repair.XXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0) {

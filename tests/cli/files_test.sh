@@ -79,6 +79,12 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
     [ "$rc" -eq 1 ] || fail "read-only directory: exit $rc"
     grep -q "$ro/doc: Permission denied" "$WORK/err" || fail "read-only message: $(cat "$WORK/err")"
     [ "$(cat "$ro/doc")" = "abc" ] || fail "read-only directory: file changed"
+    # A read-only file in a writable directory is not replaced either.
+    chmod 755 "$ro" && chmod 444 "$ro/doc"
+    "${as_user[@]}" "$ro/../skarvel-repair-ro.$$" rot13 --in-place "$ro/doc" 2>"$WORK/err"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "read-only file: exit $rc"
+    [ "$(cat "$ro/doc")" = "abc" ] || fail "read-only file changed"
     rm -f "$ro/../skarvel-repair-ro.$$"
     chmod 755 "$ro" && rm -rf "$ro"
 else
