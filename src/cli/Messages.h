@@ -24,8 +24,9 @@ Commands:
   candidates --tool sjis|euc|general
                     write the repair tool's candidates for the bytes at the caret:
                     one line "<field id> <hex bytes>" or "<field id> -" per field,
-                    then "highlight N", or "highlight -" when the tool offers
-                    nothing there and leaves the selection alone
+                    then "highlight N" (the bytes the tool highlights), or
+                    "highlight -" when fewer than two bytes lie from the caret
+                    on and the tool leaves the selection alone
 
 Options:
   --caret K          the caret offset (default 0)
