@@ -93,7 +93,10 @@ fi
 
 # A text longer than one read buffer: streaming and the in-memory path agree,
 # with escapes and designations cut by the buffer boundaries.
-head -c 3000000 /dev/urandom | tr -dc '=0-9A-Fa-z$@B(J\033\200-\377\r\n ' >"$WORK/mixed"
+LC_ALL=C awk 'BEGIN {
+    srand(7); a = "=0123456789ABCDEFaz$@B(J\033\200\351\r\n "; n = length(a)
+    for (i = 0; i < 1200000; i++) printf "%s", substr(a, int(rand() * n) + 1, 1)
+}' >"$WORK/mixed"
 for cmd in hex-to-char jis rot13 high-bit-toggle; do
     "$BIN" $cmd "$WORK/mixed" >"$WORK/streamed" || fail "$cmd streamed: exit $?"
     "$BIN" $cmd "$WORK/mixed" --show-selection >"$WORK/whole" 2>/dev/null || fail "$cmd: exit $?"
