@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/Messages.h"
 
@@ -27,6 +29,33 @@ std::string ResolveTarget(const std::string& path) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
     return path;
+}
+
+// The temporary file being written, for removal when a signal ends the
+// program half-way; only one output is open at a time.
+char g_tempPath[PATH_MAX + 32];
+volatile std::sig_atomic_t g_bTempLive = 0;
+
+extern "C" void RemoveTempAndEnd(int sig) {
+    if (g_bTempLive) ::unlink(g_tempPath);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void WatchTemp(const std::string& temp) {
+    if (temp.size() >= sizeof g_tempPath) return;
+    std::memcpy(g_tempPath, temp.c_str(), temp.size() + 1);
+    g_bTempLive = 1;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction action {};
+        action.sa_handler = RemoveTempAndEnd;
+        sigemptyset(&action.sa_mask);
+        struct sigaction old {};
+        // A signal the caller chose to ignore stays ignored.
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+            ::sigaction(sig, &action, nullptr);
+        }
+    }
 }
 
 }  // namespace
@@ -115,6 +144,7 @@ OutputFile::OutputFile(const std::string& path) {
         m_temp.clear();
         throw IoError{m_name, err};
     }
+    WatchTemp(m_temp);
     // mkstemp gives 0600. A new file gets what the user's umask allows; an
     // existing one keeps its permissions, as an editor's save does.
     mode_t mode = 0666;
@@ -132,6 +162,7 @@ OutputFile::OutputFile(const std::string& path) {
     if (::fchmod(m_fd, mode) != 0) {
         const int err = errno;
         ::close(m_fd);
+        g_bTempLive = 0;
         ::unlink(m_temp.c_str());
         m_temp.clear();
         throw IoError{m_name, err};
@@ -142,6 +173,7 @@ OutputFile::~OutputFile() {
     if (m_bDirect) ::close(m_fd);
     if (m_temp.empty() || m_bDone) return;
     ::close(m_fd);
+    g_bTempLive = 0;
     ::unlink(m_temp.c_str());
 }
 
@@ -168,8 +200,10 @@ void OutputFile::Commit() {
     if (::fsync(m_fd) != 0) throw IoError{m_name, errno};
     const int rc = ::close(m_fd);
     m_bDone = true;
-    if (rc != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        const int err = errno;
+    const bool bRenamed = rc == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    const int err = errno;
+    g_bTempLive = 0;
+    if (!bRenamed) {
         ::unlink(m_temp.c_str());
         throw IoError{m_name, err};
     }

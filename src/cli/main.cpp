@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -215,6 +216,9 @@ int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
 }
 
 int Run(int argc, char** argv) {
+    // Past a file size limit a write then fails with EFBIG and is reported,
+    // instead of the signal ending the program with a half-written file.
+    std::signal(SIGXFSZ, SIG_IGN);
     const ParseResult parsed = ParseCommandLine(argc, argv);
     if (!parsed.error.empty()) {
         Complain("%s", parsed.error.c_str());

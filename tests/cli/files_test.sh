@@ -50,7 +50,6 @@ head -c 100000 /dev/zero | tr '\0' 'a' >"$WORK/big"
 cp "$WORK/big" "$WORK/big.orig"
 for cmd in rot13 insert-escape; do
     (
-        trap '' XFSZ
         ulimit -f 8
         "$BIN" $cmd --in-place "$WORK/big"
     ) 2>"$WORK/err"
@@ -60,6 +59,27 @@ for cmd in rot13 insert-escape; do
     cmp -s "$WORK/big" "$WORK/big.orig" || fail "$cmd: original changed by a failed write"
     [ "$(leftovers "$WORK")" -eq 0 ] || fail "$cmd: temporary file left after failure"
 done
+
+# Ended by a signal half-way: no temporary file stays behind, nothing replaced.
+cp "$WORK/keep" "$WORK/keep.orig"
+mkfifo "$WORK/fifo"
+exec 3<>"$WORK/fifo"
+printf 'partial' >&3
+"$BIN" rot13 -o "$WORK/keep" "$WORK/fifo" &
+pid=$!
+for _ in $(seq 50); do
+    [ "$(leftovers "$WORK")" -ne 0 ] && break
+    sleep 0.1
+done
+[ "$(leftovers "$WORK")" -ne 0 ] || fail "signal: no temporary file seen while writing"
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+exec 3>&-
+[ "$rc" -eq 143 ] || fail "signal: exit $rc, want 143"
+[ "$(leftovers "$WORK")" -eq 0 ] || fail "signal: temporary file left behind"
+cmp -s "$WORK/keep" "$WORK/keep.orig" || fail "signal: target replaced"
+rm -f "$WORK/fifo"
 
 # A directory the user may not write to: the file stays as it was. Root may
 # write anywhere, so the case runs as an unprivileged user where possible.
