@@ -116,14 +116,36 @@ struct PlainEdit : Subject {
     }
 };
 
-enum class Text { Japanese, Random };
+enum class Text { Japanese, Random, RandomAsEucJp, Iso2022Jp };
 enum class Widget { View, PlainTextEdit };
 
+ByteString Iso2022Text() {
+    const ByteString euc = JapaneseText();
+    const QString text = DecodeText(DisplayCodec::EucJp, euc);
+    ByteString iso = *EncodeText(DisplayCodec::Iso2022Jp, text.left(text.lastIndexOf('\n') + 1));
+    iso.resize(std::min(iso.size(), kSize));
+    return iso;
+}
+
 std::unique_ptr<Subject> Make(Text text, Widget widget) {
-    const ByteString bytes = text == Text::Japanese ? JapaneseText() : RandomBytes();
+    ByteString bytes;
+    DisplayCodec codec = DisplayCodec::Latin1;
+    switch (text) {
+        case Text::Japanese:
+            bytes = JapaneseText(), codec = DisplayCodec::EucJp;
+            break;
+        case Text::Random:
+            bytes = RandomBytes();
+            break;
+        case Text::RandomAsEucJp:
+            bytes = RandomBytes(), codec = DisplayCodec::EucJp;
+            break;
+        case Text::Iso2022Jp:
+            bytes = Iso2022Text(), codec = DisplayCodec::Iso2022Jp;
+            break;
+    }
     if (widget == Widget::PlainTextEdit) return std::make_unique<PlainEdit>(bytes);
-    return std::make_unique<OurView>(
-        bytes, text == Text::Japanese ? DisplayCodec::EucJp : DisplayCodec::Latin1);
+    return std::make_unique<OurView>(bytes, codec);
 }
 
 void BM_FullRepaint(benchmark::State& state, Text text, Widget widget) {
@@ -165,6 +187,13 @@ void BM_SelectAllRepaint(benchmark::State& state, Text text, Widget widget) {
 SIDE_BY_SIDE(BM_FullRepaint);
 SIDE_BY_SIDE(BM_InsertAtStart);
 SIDE_BY_SIDE(BM_SelectAllRepaint);
+
+// Harder cases for the view alone: random bytes through EUC-JP (boxes
+// everywhere) and ISO-2022-JP, where an edit may change every later line.
+BENCHMARK_CAPTURE(BM_FullRepaint, random_eucjp_view, Text::RandomAsEucJp, Widget::View)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_InsertAtStart, iso2022jp_view, Text::Iso2022Jp, Widget::View)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -376,6 +376,56 @@ TEST_F(ViewFixture, CaretPlacedInsideACharacterMovesOverWhatDecodesFromThere) {
     EXPECT_EQ(view.caret(), 0);
 }
 
+TEST_F(ViewFixture, WordsFollowCharacterClasses) {
+    // 漢字 | かな | カナ | abc_1 | space | ESC box | .
+    const ByteString text = *EncodeText(DisplayCodec::EucJp, "漢字かなカナabc_1  ") + "\x1B.";
+    Set(text, DisplayCodec::EucJp);
+    view.setSelection(0, 0);
+    std::vector<Offset> stops;
+    for (int i = 0; i < 5; ++i) {
+        Key(&view, Qt::Key_Right, Qt::ControlModifier);
+        stops.push_back(view.caret());
+    }
+    EXPECT_EQ(stops, (std::vector<Offset>{4, 8, 12, 19, 20}));
+    Key(&view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(view.caret(), 19);
+    Key(&view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(view.caret(), 12);
+    // Double-click selects the word under the pointer.
+    view.setSelection(10, 10);  // between カ and ナ
+    const QPoint at = view.caretRect().center() + QPoint(2, 0);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(view.selection(), (Selection{8, 12}));
+}
+
+TEST_F(ViewFixture, ClickLandsOnTheOffsetWhoseCaretIsDrawnThere) {
+    ByteString text;
+    for (int i = 0; i < 60; ++i)
+        text += *EncodeText(DisplayCodec::EucJp, "行 ") + std::to_string(i) + "\t\x8E\x01x\r\n";
+    Set(text, DisplayCodec::EucJp);
+    QPixmap canvas(view.size());
+    view.render(&canvas);
+    const Offset from = doc.lineStart(40);
+    const Offset to = doc.lineStart(44);
+    view.setSelection(from, from);  // scrolls down
+    ASSERT_GT(view.verticalScrollBar()->value(), 0);
+    for (Offset o = from; o < to; ++o) {
+        view.setSelection(o, o, true);
+        const Offset caret = view.caret();
+        const QRect r = view.caretRect();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          r.center() + QPoint(1, 0));
+        // Offsets between CR and LF snap to the drawn caret place before the
+        // pair; every other offset is found where its caret is drawn.
+        if (view.caret() != caret) {
+            EXPECT_EQ(view.caretRect(), r) << o;
+            EXPECT_EQ(doc.bytes()[static_cast<size_t>(o)], '\n') << o;
+        }
+    }
+    Key(&view, Qt::Key_PageDown);
+    EXPECT_GT(view.caret(), to);
+}
+
 TEST_F(ViewFixture, DeletingRemovesWholeCells) {
     struct Case {
         ByteString text;

@@ -667,14 +667,16 @@ void ByteTextView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     restartBlink();
     viewport()->update();
-    emit focusIn();
+    // A menu or popup that opens and closes over the view does not take the
+    // text away from the user; the tool windows react to real focus moves only.
+    if (event->reason() != Qt::PopupFocusReason) emit focusIn();
 }
 
 void ByteTextView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     d->blink.stop();
     viewport()->update();
-    emit focusOut();
+    if (event->reason() != Qt::PopupFocusReason) emit focusOut();
 }
 
 // ---- keyboard -----------------------------------------------------------
