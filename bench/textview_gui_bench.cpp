@@ -64,6 +64,15 @@ struct Subject {
     virtual void clearSelection() = 0;
 };
 
+// Same font, same 80 x 50 viewport, shown, for both widgets.
+void ShowAtBenchSize(QAbstractScrollArea& area) {
+    area.setFont(BenchFont());
+    area.resize(ViewportSize() + QSize(40, 40));
+    area.viewport()->setFixedSize(ViewportSize());
+    area.show();
+    QApplication::processEvents();
+}
+
 struct OurView : Subject {
     ByteDocument doc;
     ByteTextView view;
@@ -72,11 +81,7 @@ struct OurView : Subject {
         doc.setBytes(bytes);
         view.setDocument(&doc);
         view.setCodec(codec);
-        view.setFont(BenchFont());
-        view.resize(ViewportSize() + QSize(40, 40));
-        view.viewport()->setFixedSize(ViewportSize());
-        view.show();
-        QApplication::processEvents();
+        ShowAtBenchSize(view);
     }
     QWidget* viewport() override { return view.viewport(); }
     void insertAtStart() override {
@@ -92,12 +97,8 @@ struct PlainEdit : Subject {
     QPlainTextEdit edit;
     explicit PlainEdit(const ByteString& bytes) {
         edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-        edit.setFont(BenchFont());
         edit.setPlainText(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        edit.resize(ViewportSize() + QSize(40, 40));
-        edit.viewport()->setFixedSize(ViewportSize());
-        edit.show();
-        QApplication::processEvents();
+        ShowAtBenchSize(edit);
     }
     QWidget* viewport() override { return edit.viewport(); }
     void insertAtStart() override {
@@ -153,26 +154,25 @@ void BM_FullRepaint(benchmark::State& state, Text text, Widget widget) {
     for (auto _ : state) s->viewport()->repaint();
 }
 
-void BM_InsertAtStart(benchmark::State& state, Text text, Widget widget) {
-    auto s = Make(text, widget);
+// Times one step and the repaint it causes; the step is taken back untimed so
+// every round starts from the same text and selection.
+void StepAndRepaint(benchmark::State& state, Subject& s, void (Subject::*step)(),
+                    void (Subject::*back)()) {
     for (auto _ : state) {
-        s->insertAtStart();
-        s->viewport()->repaint();
+        (s.*step)();
+        s.viewport()->repaint();
         state.PauseTiming();
-        s->removeAtStart();
+        (s.*back)();
         state.ResumeTiming();
     }
 }
 
+void BM_InsertAtStart(benchmark::State& state, Text text, Widget widget) {
+    StepAndRepaint(state, *Make(text, widget), &Subject::insertAtStart, &Subject::removeAtStart);
+}
+
 void BM_SelectAllRepaint(benchmark::State& state, Text text, Widget widget) {
-    auto s = Make(text, widget);
-    for (auto _ : state) {
-        s->selectAll();
-        s->viewport()->repaint();
-        state.PauseTiming();
-        s->clearSelection();
-        state.ResumeTiming();
-    }
+    StepAndRepaint(state, *Make(text, widget), &Subject::selectAll, &Subject::clearSelection);
 }
 
 #define SIDE_BY_SIDE(fn)                                                                           \
