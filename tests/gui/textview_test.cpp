@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPdfWriter>
 #include <QScrollBar>
@@ -462,6 +463,17 @@ TEST_F(ViewFixture, EnterInsertsTheLineEndTheTextUses) {
         Key(&view, Qt::Key_Return);
         EXPECT_EQ(doc.bytes(), end + text) << ::testing::PrintToString(text);
     }
+    // Tab is typed, even with another widget to move the focus to.
+    QWidget window;
+    QLineEdit other(&window);
+    view.setParent(&window);
+    window.show();
+    view.setFocus();
+    Set("ab");
+    view.setSelection(1, 1);
+    Key(&view, Qt::Key_Tab);
+    EXPECT_EQ(doc.bytes(), "a\tb");
+    view.setParent(nullptr);
     // Typing where SetSel left the caret between CR and LF keeps the pair whole.
     Set("ab\r\ncd");
     view.setSelection(3, 3);

@@ -23,7 +23,10 @@ namespace skarvel {
 namespace {
 constexpr qreal kLeftMargin = 3;
 
-bool IsWordByte(unsigned char b) { return std::isalnum(b) || b == '_'; }
+// ASCII only, whatever the locale says of bytes above 0x7F.
+bool IsWordByte(unsigned char b) {
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+}
 unsigned char FoldAscii(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + 32 : b; }
 
 // Word classes for double-click and Ctrl+arrows: a run of one class is a word.
@@ -707,6 +710,14 @@ bool IsEditingKey(const QKeyEvent* e) {
 }  // namespace
 
 bool ByteTextView::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Tab is a character here, not a move to the next widget.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // Plain typing and moving belong to the view, not to menu shortcuts.
         auto* key = static_cast<QKeyEvent*>(event);
