@@ -99,6 +99,13 @@ TEST(Cells, SplitTable) {
          B("\xC0\x80\xE3\x81\xED\xA0\x80"),
          {},
          "<xC0><x80><xE3><x81><xED><xA0><x80>"},
+        // Characters that draw nothing are boxed, so no byte is ever invisible.
+        {DisplayCodec::Utf8,
+         B("\xEF\xBB\xBF"
+           "e\xCC\x81\xC2\x85"),
+         {},
+         "<U+FEFF>e<U+0301><U+0085>"},
+        {DisplayCodec::Latin1, B("\xAD\xA0"), {}, "<U+00AD>\u00a0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Render(c.codec, c.bytes, c.restarts), c.cells)

@@ -55,13 +55,12 @@ qreal CellMetrics::charWidth(char32_t ch) {
 }
 
 qreal CellMetrics::boxWidth(const Cell& cell, const ByteString& text) {
-    if (cell.kind == CellKind::Escape) {
-        const QByteArray key(text.data() + cell.start, cell.length);
-        auto it = m_escapes.find(key);
-        if (it == m_escapes.end())
-            it = m_escapes.insert(
-                key, static_cast<float>(m_boxFm.horizontalAdvance(CellLabel(cell, text)) +
-                                        2 * kBoxPad + 2));
+    if (cell.kind == CellKind::Escape || cell.kind == CellKind::Invisible) {
+        const QString label = CellLabel(cell, text);
+        auto it = m_labelled.find(label);
+        if (it == m_labelled.end())
+            it = m_labelled.insert(
+                label, static_cast<float>(m_boxFm.horizontalAdvance(label) + 2 * kBoxPad + 2));
         return *it;
     }
     const size_t at = (cell.kind == CellKind::Invalid ? 256u : 0u) + (cell.ch & 0xFF);
