@@ -492,6 +492,10 @@ TEST_F(ViewFixture, InputIsEncodedOrRefusedWhole) {
     QSignalSpy refused(&view, &ByteTextView::inputRefused);
     Set("ab", DisplayCodec::EucJp);
     view.setSelection(1, 1);
+    // Composition shows at the caret but is no part of the text until committed.
+    QInputMethodEvent compose("かんじ", {});
+    QApplication::sendEvent(&view, &compose);
+    EXPECT_EQ(doc.bytes(), "ab");
     Commit(&view, "漢字");
     EXPECT_EQ(doc.bytes(), B("a\xB4\xC1\xBB\xFA"
                              "b"));
