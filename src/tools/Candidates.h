@@ -15,8 +15,8 @@ inline constexpr int kMaxCandidates = 14;
 
 struct CandidateSet {
     std::array<ByteString, kMaxCandidates> cand;  // cand[k-1] is candidate k; unused ones empty
-    int count = 0;          // fields this tool has: 3, 2 or 14
-    Offset highlight = 0;   // bytes the view highlights from the caret
+    int count = 0;                                // fields this tool has: 3, 2 or 14
+    Offset highlight = 0;                         // bytes the view highlights from the caret
 };
 
 int CandidateCount(ToolKind kind);

@@ -19,7 +19,9 @@ public:
 
 class ToolFrame {
 public:
-    ToolFrame(ToolKind kind, EditBuffer& view, ToolFields& fields);
+    // With a document, every applied candidate also marks it modified, so a
+    // change made after the last save is never lost silently.
+    ToolFrame(ToolKind kind, EditBuffer& view, ToolFields& fields, ModifiedFlag* doc = nullptr);
 
     void Analyse();
     void ClearCandidates();
@@ -37,6 +39,7 @@ private:
     ToolKind m_kind;
     EditBuffer& m_view;
     ToolFields& m_fields;
+    ModifiedFlag* m_pDoc;
     CandidateSet m_cand;
 };
 
