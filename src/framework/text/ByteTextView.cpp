@@ -15,6 +15,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "framework/print/ByteTextPrintSource.h"
 #include "framework/text/CellLayout.h"
 #include "framework/text/TextViewMessages.h"
 
@@ -885,48 +886,15 @@ QVariant ByteTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
 // ---- printing -----------------------------------------------------------
 
 int ByteTextView::print(QPagedPaintDevice* device, const QFont& font) const {
+    ByteTextPrintSource source(m_document->bytes(), m_codec);
+    const QRect page(0, 0, device->width(), device->height());
+    const int pages = source.Paginate(device, page, font);
     QPainter p;
     if (!p.begin(device)) return 0;
-    CellMetrics m(font, device);
-    const qreal lh = m.lineHeight();
-    const qreal pageWidth = device->width();
-    const int rowsPerPage = std::max(1, static_cast<int>(device->height() / lh));
-    CellColors c;
-    c.text = Qt::black;
-    c.highlight = Qt::transparent;
-    c.highlightedText = Qt::black;
-    c.control = QColor(0x1a, 0x4f, 0xa0);
-    c.invalid = QColor(0xb0, 0x1c, 0x1c);
-    c.boxFrame = QColor(0x70, 0x70, 0x70);
-    const ByteDocument& doc = *m_document;
-    int pages = 1;
-    int row = 0;
-    ShiftState state = ShiftState::Ascii;
-    LineLayout layout;
-    for (Offset l = 0; l < doc.lineCount(); ++l) {
-        state = LayoutLine(doc, m_codec, m, l, {}, state, layout);
-        // Long lines go on over as many printed lines as they need: nothing
-        // past the right edge is lost.
-        size_t first = 0;
-        do {
-            size_t last = first + 1;
-            while (last < layout.cells.size() && layout.x[last + 1] - layout.x[first] <= pageWidth)
-                ++last;
-            if (layout.cells.empty()) last = 0;
-            if (row == rowsPerPage) {
-                device->newPage();
-                ++pages;
-                row = 0;
-            }
-            const qreal left = layout.cells.empty() ? 0 : layout.x[first];
-            const qreal right = layout.cells.empty() ? 0 : layout.x[last];
-            DrawLine(p, layout, doc.bytes(), m, QPointF(-left, row * lh), left, right, 0, 0, c,
-                     nullptr);
-            ++row;
-            first = last;
-        } while (first < layout.cells.size());
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1) device->newPage();
+        source.DrawPage(p, page, i);
     }
-    p.end();
     return pages;
 }
 

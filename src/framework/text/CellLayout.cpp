@@ -170,6 +170,13 @@ const QPixmap& BoxCache::get(const QString& label, qreal width, qreal height, Ce
 }
 
 namespace {
+void AppendChar(QString& text, char32_t ch) {
+    if (ch < 0x10000)
+        text.append(QChar(static_cast<char16_t>(ch)));
+    else
+        text.append(QString::fromUcs4(&ch, 1));
+}
+
 // Runs stop at every box and tab, and after a bounded number of characters so
 // a very long line draws only the runs that reach into view.
 constexpr size_t kMaxRun = 128;
@@ -188,11 +195,7 @@ void MakeRuns(const LineLayout& layout, CellMetrics& metrics) {
         run.first = i;
         text.clear();
         while (i < cells.size() && cells[i].kind == CellKind::Char && i - run.first < kMaxRun) {
-            const char32_t ch = cells[i].ch;
-            if (ch < 0x10000)
-                text.append(QChar(static_cast<char16_t>(ch)));
-            else
-                text.append(QString::fromUcs4(&ch, 1));
+            AppendChar(text, cells[i].ch);
             ++i;
         }
         run.last = i;
@@ -258,24 +261,40 @@ void DrawLine(QPainter& p, const LineLayout& layout, const ByteString& text, Cel
             p.setPen(pen);
             for (const QGlyphRun& g : runAt->glyphs) p.drawGlyphRun(at, g);
         };
-        if (selRight <= x0 || selLeft >= x1) {
-            draw(colors.text);
-            continue;
+        // A run is drawn from its shaped glyphs when it lies inside the clip
+        // and on one side of the highlight. A piece of a run is drawn from its
+        // own cells: clipping whole runs would still put every glyph into a
+        // printed page's content, past the margin and twice over.
+        const struct {
+            qreal left, right;
+            const QColor& pen;
+        } pieces[] = {
+            {x0, std::min(x1, selLeft), colors.text},
+            {std::max(x0, selLeft), std::min(x1, selRight), colors.highlightedText},
+            {std::max(x0, selRight), x1, colors.text},
+        };
+        for (const auto& piece : pieces) {
+            const qreal left = std::max(piece.left, clipLeft);
+            const qreal right = std::min(piece.right, clipRight);
+            if (left >= right) continue;
+            // Whole cells covering [left, right).
+            size_t a = static_cast<size_t>(std::upper_bound(layout.x.begin() + runAt->first,
+                                                            layout.x.begin() + runAt->last, left) -
+                                           layout.x.begin());
+            a = std::max(runAt->first, a - 1);
+            size_t b = static_cast<size_t>(
+                std::lower_bound(layout.x.begin() + a, layout.x.begin() + runAt->last, right) -
+                layout.x.begin());
+            if (a == runAt->first && b == runAt->last) {
+                draw(piece.pen);
+                continue;
+            }
+            QString text;
+            for (size_t k = a; k < b; ++k) AppendChar(text, cells[k].ch);
+            p.setPen(piece.pen);
+            p.setFont(metrics.font());
+            p.drawText(QPointF(origin.x() + layout.x[a], origin.y() + metrics.ascent()), text);
         }
-        p.save();
-        const QRectF band(origin.x() + std::max(x0, selLeft), origin.y(),
-                          std::min(x1, selRight) - std::max(x0, selLeft), h);
-        if (selLeft > x0) {
-            p.setClipRect(QRectF(origin.x() + x0, origin.y(), selLeft - x0, h));
-            draw(colors.text);
-        }
-        if (selRight < x1) {
-            p.setClipRect(QRectF(origin.x() + selRight, origin.y(), x1 - selRight, h));
-            draw(colors.text);
-        }
-        p.setClipRect(band);
-        draw(colors.highlightedText);
-        p.restore();
     }
 
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
