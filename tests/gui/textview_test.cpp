@@ -500,6 +500,11 @@ TEST_F(ViewFixture, InputIsEncodedOrRefusedWhole) {
     EXPECT_EQ(doc.bytes(), B("a\xB4\xC1\xBB\xFA"
                              "b"));
     EXPECT_EQ(refused.count(), 0);
+    // Typed inside a run of kanji, ASCII neither reads as pairs nor breaks the run.
+    Set(B("\x1B$B$\"$\"\x1B(B"), DisplayCodec::Iso2022Jp);
+    view.setSelection(5, 5);
+    Commit(&view, "a字");
+    EXPECT_EQ(DecodeText(DisplayCodec::Iso2022Jp, doc.bytes()), "あa字あ");
     Set("ab", DisplayCodec::Latin1);
     view.setSelection(1, 1);
     Commit(&view, "x漢");

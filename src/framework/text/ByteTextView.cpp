@@ -476,6 +476,16 @@ std::optional<ByteString> ByteTextView::encodeForInsert(QString text, QString* m
     std::optional<ByteString> bytes = EncodeText(m_codec, text, &bad);
     if (!bytes && message)
         *message = TextViewMessages::CannotEncode(bad, DisplayCodecName(m_codec));
+    if (bytes && !bytes->empty() && m_codec == DisplayCodec::Iso2022Jp) {
+        // Encoded text starts and ends in ASCII. Inside a run of kanji that
+        // would read as pairs and turn the rest of the run into ASCII: switch
+        // to ASCII first and back to the run's set after.
+        const ShiftState state = ShiftStateAt(m_codec, m_document->bytes(), insertionRange().start);
+        if (state != ShiftState::Ascii) {
+            if ((*bytes)[0] != '\x1B') bytes->insert(0, "\x1B(B");
+            *bytes += ShiftDesignation(state);
+        }
+    }
     return bytes;
 }
 

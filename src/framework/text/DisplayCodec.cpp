@@ -362,6 +362,22 @@ ShiftState SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, 
     return state;
 }
 
+ByteString ShiftDesignation(ShiftState state) {
+    switch (state) {
+        case ShiftState::Ascii:
+            return "\x1B(B";
+        case ShiftState::Roman:
+            return "\x1B(J";
+        case ShiftState::Kanji:
+            return "\x1B$B";
+        case ShiftState::Kanji212:
+            return "\x1B$(D";
+        case ShiftState::Katakana:
+            return "\x1B(I";
+    }
+    return "\x1B(B";
+}
+
 QString CellLabel(const Cell& cell, const ByteString& text) {
     switch (cell.kind) {
         case CellKind::Control:
@@ -370,6 +386,8 @@ QString CellLabel(const Cell& cell, const ByteString& text) {
         case CellKind::Invalid:
             return QLatin1Char('x') +
                    QStringLiteral("%1").arg(cell.ch, 2, 16, QLatin1Char('0')).toUpper();
+        case CellKind::Tab:
+            return QStringLiteral("HT");
         case CellKind::Invisible:
             return QStringLiteral("U+%1").arg(cell.ch, 4, 16, QLatin1Char('0')).toUpper();
         case CellKind::Escape:

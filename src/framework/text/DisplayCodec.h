@@ -56,6 +56,9 @@ ShiftState SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, 
 // State at `offset` (ISO-2022-JP: after the last escape sequence before it).
 ShiftState ShiftStateAt(DisplayCodec codec, const ByteString& text, Offset offset);
 
+// The ISO-2022-JP escape sequence that designates `state`.
+ByteString ShiftDesignation(ShiftState state);
+
 // Box label of a Control, Invalid, Escape or Invisible cell ("ESC", "x8E",
 // "ESC $B", "U+200B").
 QString CellLabel(const Cell& cell, const ByteString& text);
