@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QTimer>
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
@@ -12,6 +13,7 @@
 #include "framework/HelpWindow.h"
 #include "framework/Prompt.h"
 #include "framework/StartupProbe.h"
+#include "framework/SvgIcon.h"
 #include "view/CZubView.h"
 
 namespace skarvel {
@@ -39,8 +41,6 @@ QString CZubApp::MessageCaption() { return Text(MessageId::AppCaption); }
 
 bool CZubApp::InitInstance(const QString& commandLine) {
     SetMessageCaption(MessageCaption());
-    // Every window of the program, document windows and dialogs included.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/skarvel.svg")));
     // 1. Every dialog and message box: grey with black text.
     SetDialogBkColor(QColor(192, 192, 192), Qt::black);
     // 2. The profile.
@@ -71,6 +71,12 @@ bool CZubApp::InitInstance(const QString& commandLine) {
         StartupProbe::Watch(m_pMainFrame.get());
         m_pMainFrame->show();
     }
+    // Every window of the program gets the icon, document windows and dialogs
+    // included. Set once the main window is up: the window manager's copy is
+    // rendered at several sizes, which need not delay the first sight of it.
+    QTimer::singleShot(0, qApp, [] {
+        QApplication::setWindowIcon(SvgIcon(QStringLiteral(":/icons/skarvel.svg")));
+    });
     // 8. The caption stays until a document window is next activated or retitled.
     m_pMainFrame->SetCaption(QString::fromLatin1(kStartupCaption));
     m_pMainFrame->UpdateCommandUI();
