@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QTimer>
 
@@ -74,8 +76,12 @@ bool CZubApp::InitInstance(const QString& commandLine) {
     // Every window of the program gets the icon, document windows and dialogs
     // included. Set once the main window is up: the window manager's copy is
     // rendered at several sizes, which need not delay the first sight of it.
-    QTimer::singleShot(0, qApp, [] {
+    QTimer::singleShot(0, this, [this] {
         QApplication::setWindowIcon(SvgIcon(QStringLiteral(":/icons/skarvel.svg")));
+        // Document windows already open took their icon when they were made.
+        if (m_pMainFrame)
+            for (QMdiSubWindow* w : m_pMainFrame->MdiArea()->subWindowList())
+                w->setWindowIcon(QApplication::windowIcon());
     });
     // 8. The caption stays until a document window is next activated or retitled.
     m_pMainFrame->SetCaption(QString::fromLatin1(kStartupCaption));
