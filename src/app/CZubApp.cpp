@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QSessionManager>
 #include <QTimer>
 
 #include "app/CAboutDlg.h"
@@ -66,6 +67,7 @@ bool CZubApp::InitInstance(const QString& commandLine) {
         OpenDocumentFile(commandLine);
     else
         OnFileNew();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CZubApp::OnCommitData);
     // 6. Files dropped from a file manager are opened.
     m_pMainFrame->setAcceptDrops(true);
     // 7. Show.
@@ -103,12 +105,30 @@ void CZubApp::LoadStdProfileSettings() {
 void CZubApp::ExitInstance() {
     if (m_bExited) return;
     m_bExited = true;
+    SaveStdProfileSettings();
+}
+
+void CZubApp::SaveStdProfileSettings() {
     // Re-read first, so keys written by another instance meanwhile are kept.
     Profile latest(m_profile.Path());
     latest.Load();
     m_docManager.RecentFiles().WriteList(latest);
     if (m_nPreviewPages != 0) latest.WriteInt(kSettings, kPreviewPages, m_nPreviewPages);
     latest.Save();
+}
+
+void CZubApp::OnCommitData(QSessionManager& manager) {
+    // Logging out must not lose unsaved changes silently: ask as Exit does,
+    // and a Cancel keeps the session (and the program) running.
+    if (manager.allowsInteraction()) {
+        const bool go = SaveAllModified();
+        manager.release();
+        if (!go) {
+            manager.cancel();
+            return;
+        }
+    }
+    SaveStdProfileSettings();
 }
 
 QPrinter& CZubApp::Printer() {
