@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -341,7 +343,10 @@ void ByteTextView::moveCaret(Offset caret, bool keepAnchor) {
     if (moved) emit selectionChanged();
 }
 
-void ByteTextView::selectAll() { setSelection(0, m_document->length(), true); }
+void ByteTextView::selectAll() {
+    setSelection(0, m_document->length(), true);
+    publishSelection();
+}
 
 Offset ByteTextView::outsideLineBreak(Offset o) const {
     // A CR LF pair is one line break: the user never works between its bytes.
@@ -532,6 +537,15 @@ void ByteTextView::copy() const {
     QApplication::clipboard()->setMimeData(createMimeData(bytes));
 }
 
+void ByteTextView::publishSelection() const {
+    QClipboard* clipboard = QApplication::clipboard();
+    const Selection sel = selection();
+    if (sel.start == sel.end || !clipboard->supportsSelection()) return;
+    const ByteString bytes = m_document->bytes().substr(static_cast<size_t>(sel.start),
+                                                        static_cast<size_t>(sel.end - sel.start));
+    clipboard->setMimeData(createMimeData(bytes), QClipboard::Selection);
+}
+
 void ByteTextView::cut() {
     const Selection sel = selection();
     if (sel.start == sel.end) return;
@@ -545,10 +559,13 @@ bool ByteTextView::canPaste() const {
     return mime && (mime->hasFormat(QString::fromLatin1(kByteMimeType)) || mime->hasText());
 }
 
-void ByteTextView::paste() {
+void ByteTextView::paste() { pasteFrom(QClipboard::Clipboard); }
+
+void ByteTextView::pasteFrom(int clipboardMode) {
     QString message;
-    std::optional<ByteString> bytes =
-        bytesFromMimeData(QApplication::clipboard()->mimeData(), &message);
+    std::optional<ByteString> bytes = bytesFromMimeData(
+        QApplication::clipboard()->mimeData(static_cast<QClipboard::Mode>(clipboardMode)),
+        &message);
     if (!bytes) {
         if (!message.isEmpty()) refuse(message);
         return;
@@ -562,10 +579,7 @@ void ByteTextView::undo() {
     if (m_readOnly) return refuse(TextViewMessages::ReadOnly());
     Offset pos = 0;
     Offset added = 0;
-    if (!m_document->undo(&pos, &added)) {
-        QApplication::beep();
-        return;
-    }
+    if (!m_document->undo(&pos, &added)) return refuse(TextViewMessages::NothingToUndo());
     setSelection(pos, pos + added);
     emit edited();
 }
@@ -758,6 +772,7 @@ void ByteTextView::keyPressEvent(QKeyEvent* e) {
     auto go = [&](Offset to, bool vertical = false) {
         if (!vertical) d->desiredX = -1;
         moveCaret(to, shift);
+        if (shift) publishSelection();
     };
     switch (e->key()) {
         case Qt::Key_Left:
@@ -814,6 +829,10 @@ void ByteTextView::keyPressEvent(QKeyEvent* e) {
 // ---- mouse --------------------------------------------------------------
 
 void ByteTextView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        moveCaret(outsideLineBreak(offsetAt(e->position().toPoint())), false);
+        return pasteFrom(QClipboard::Selection);
+    }
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
     const Offset at = outsideLineBreak(offsetAt(e->position().toPoint()));
     d->desiredX = -1;
@@ -839,6 +858,7 @@ void ByteTextView::mouseMoveEvent(QMouseEvent* e) {
 
 void ByteTextView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(e);
+    if (d->dragging) publishSelection();
     d->dragging = false;
 }
 
@@ -852,6 +872,28 @@ void ByteTextView::mouseDoubleClickEvent(QMouseEvent* e) {
     d->wordAnchorEnd = w.end;
     m_anchor = w.start;
     moveCaret(w.end, true);
+}
+
+void ByteTextView::contextMenuEvent(QContextMenuEvent* e) {
+    namespace M = TextViewMessages;
+    QMenu menu(this);
+    const bool sel = hasSelection();
+    const bool editable = !m_readOnly;
+    auto add = [&](const QString& text, QKeySequence::StandardKey keys, bool enabled, auto fn) {
+        QAction* a = menu.addAction(text, this, fn);
+        a->setShortcut(keys);
+        a->setEnabled(enabled);
+    };
+    add(M::MenuUndo(), QKeySequence::Undo, editable && canUndo(), [this] { undo(); });
+    menu.addSeparator();
+    add(M::MenuCut(), QKeySequence::Cut, editable && sel, [this] { cut(); });
+    add(M::MenuCopy(), QKeySequence::Copy, sel, [this] { copy(); });
+    add(M::MenuPaste(), QKeySequence::Paste, editable && canPaste(), [this] { paste(); });
+    add(M::MenuDelete(), QKeySequence::Delete, editable && sel, [this] { insertBytes({}); });
+    menu.addSeparator();
+    add(M::MenuSelectAll(), QKeySequence::SelectAll, m_document->length() > 0,
+        [this] { selectAll(); });
+    menu.exec(e->globalPos());
 }
 
 // ---- input method -------------------------------------------------------
