@@ -631,28 +631,35 @@ void ByteTextView::paintEvent(QPaintEvent* event) {
     const Offset from = first + static_cast<Offset>(std::floor(clip.top() / lh));
     const Offset to =
         std::min(lines, first + static_cast<Offset>(std::ceil((clip.bottom() + 1) / lh)));
+    const qreal left = clip.left() + hoff - kLeftMargin;  // the clip in line coordinates
+    const qreal right = clip.right() + 1 + hoff - kLeftMargin;
+    const Offset caretLine = d->preedit.isEmpty() ? -1 : m_document->lineOf(m_caret);
     for (Offset l = std::max(first, from); l < to; ++l) {
         const LineLayout& layout = layoutFor(l);
         const QPointF origin(kLeftMargin - hoff, (l - first) * lh);
-        DrawLine(p, layout, bytes, m, origin, clip.left() + hoff - kLeftMargin,
-                 clip.right() + 1 + hoff - kLeftMargin, sel.start, sel.end, c, &d->boxes);
-    }
-    if (!d->preedit.isEmpty()) {
-        // Composition is shown at the caret, over the text, until committed.
-        const QRect r = caretRect();
+        if (l != caretLine) {
+            DrawLine(p, layout, bytes, m, origin, left, right, sel.start, sel.end, c, &d->boxes);
+            continue;
+        }
+        // Composition stands in the line at the caret, pushing the rest of
+        // the line right, until it is committed.
+        const qreal at = layout.xOf(m_caret);
         QFont f = m.font();
         f.setUnderline(true);
         const QFontMetricsF fm(f);
-        const QRectF box(r.left(), r.top(), fm.horizontalAdvance(d->preedit) + 2, lh);
-        p.fillRect(box, palette().brush(QPalette::Base));
+        const qreal width = fm.horizontalAdvance(d->preedit);
+        DrawLine(p, layout, bytes, m, origin, left, std::min(right, at), sel.start, sel.end, c,
+                 &d->boxes);
+        DrawLine(p, layout, bytes, m, origin + QPointF(width, 0), std::max(left - width, at),
+                 right - width, sel.start, sel.end, c, &d->boxes);
         p.setFont(f);
         p.setPen(c.text);
-        p.drawText(QPointF(box.left() + 1, box.top() + m.ascent()), d->preedit);
-        const qreal cx = box.left() + 1 + fm.horizontalAdvance(d->preedit.left(d->preeditCursor));
-        p.fillRect(QRectF(cx, box.top(), 1, lh), c.text);
-    } else if (hasFocus() && d->caretShown) {
-        p.fillRect(caretRect().adjusted(0, 0, -1, 0), c.text);
+        p.drawText(QPointF(origin.x() + at, origin.y() + m.ascent()), d->preedit);
+        const qreal cx = origin.x() + at + fm.horizontalAdvance(d->preedit.left(d->preeditCursor));
+        p.fillRect(QRectF(cx, origin.y(), 1, lh), c.text);
     }
+    if (d->preedit.isEmpty() && hasFocus() && d->caretShown)
+        p.fillRect(caretRect().adjusted(0, 0, -1, 0), c.text);
 }
 
 void ByteTextView::restartBlink() {
