@@ -1,8 +1,5 @@
 #include "view/CZubView.h"
 
-#include <QDragEnterEvent>
-#include <QMimeData>
-
 #include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
 #include "framework/Prompt.h"
@@ -73,15 +70,5 @@ CmdState CZubView::OnUpdateNeedText() const {
 }
 CmdState CZubView::OnUpdateEditPaste() const { return {canPaste(), false}; }
 CmdState CZubView::OnUpdateEditUndo() const { return {canUndo(), false}; }
-
-void CZubView::dragEnterEvent(QDragEnterEvent* e) {
-    // Files dropped on a document window open as documents, as anywhere on
-    // the main window; only dragged text is the view's.
-    if (e->mimeData()->hasUrls()) {
-        e->ignore();
-        return;
-    }
-    ByteTextView::dragEnterEvent(e);
-}
 
 }  // namespace skarvel

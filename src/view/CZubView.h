@@ -33,9 +33,6 @@ public:
     CmdState OnUpdateEditPaste() const;
     CmdState OnUpdateEditUndo() const;
 
-protected:
-    void dragEnterEvent(QDragEnterEvent* e) override;
-
 private:
     PrintRequest MakePrintRequest() const;
 
