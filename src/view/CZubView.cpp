@@ -17,11 +17,6 @@ CZubView::CZubView(CZubDoc* doc, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-CZubView::~CZubView() {
-    // Nothing the text sends may reach this view while it is half destroyed.
-    if (document()) disconnect(document(), nullptr, this, nullptr);
-}
-
 void CZubView::OnEditCut() { cut(); }
 void CZubView::OnEditCopy() { copy(); }
 void CZubView::OnEditPaste() { paste(); }

@@ -15,7 +15,6 @@ class CZubView : public ByteTextView {
     Q_OBJECT
 public:
     explicit CZubView(CZubDoc* doc, QWidget* parent = nullptr);
-    ~CZubView() override;
 
     CZubDoc* GetDocument() const { return m_pDocument; }
     // The repair logic's window on this view's text and selection.
