@@ -14,7 +14,6 @@ CZubView::CZubView(CZubDoc* doc, QWidget* parent)
     setDocument(doc->Text());
     // Every window picks the encoding that best fits the text it shows.
     setCodec(DetectDisplayCodec(doc->Text()->bytes()));
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CZubView::OnEditCut() { cut(); }
