@@ -62,7 +62,18 @@ struct Subject {
     virtual void removeAtStart() = 0;
     virtual void selectAll() = 0;
     virtual void clearSelection() = 0;
+    // Replaces the whole text, as opening a file does.
+    virtual void load(const ByteString& bytes) = 0;
 };
+
+// Same font, same 80 x 50 viewport, shown, for both widgets.
+void ShowAtBenchSize(QAbstractScrollArea& area) {
+    area.setFont(BenchFont());
+    area.resize(ViewportSize() + QSize(40, 40));
+    area.viewport()->setFixedSize(ViewportSize());
+    area.show();
+    QApplication::processEvents();
+}
 
 struct OurView : Subject {
     ByteDocument doc;
@@ -72,11 +83,7 @@ struct OurView : Subject {
         doc.setBytes(bytes);
         view.setDocument(&doc);
         view.setCodec(codec);
-        view.setFont(BenchFont());
-        view.resize(ViewportSize() + QSize(40, 40));
-        view.viewport()->setFixedSize(ViewportSize());
-        view.show();
-        QApplication::processEvents();
+        ShowAtBenchSize(view);
     }
     QWidget* viewport() override { return view.viewport(); }
     void insertAtStart() override {
@@ -86,18 +93,15 @@ struct OurView : Subject {
     void removeAtStart() override { doc.replace(0, 1, {}); }
     void selectAll() override { view.selectAll(); }
     void clearSelection() override { view.setSelection(0, 0); }
+    void load(const ByteString& bytes) override { doc.setBytes(bytes); }
 };
 
 struct PlainEdit : Subject {
     QPlainTextEdit edit;
     explicit PlainEdit(const ByteString& bytes) {
         edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-        edit.setFont(BenchFont());
         edit.setPlainText(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        edit.resize(ViewportSize() + QSize(40, 40));
-        edit.viewport()->setFixedSize(ViewportSize());
-        edit.show();
-        QApplication::processEvents();
+        ShowAtBenchSize(edit);
     }
     QWidget* viewport() override { return edit.viewport(); }
     void insertAtStart() override {
@@ -109,6 +113,9 @@ struct PlainEdit : Subject {
         c.deleteChar();
     }
     void selectAll() override { edit.selectAll(); }
+    void load(const ByteString& bytes) override {
+        edit.setPlainText(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
     void clearSelection() override {
         QTextCursor c = edit.textCursor();
         c.clearSelection();
@@ -116,14 +123,36 @@ struct PlainEdit : Subject {
     }
 };
 
-enum class Text { Japanese, Random };
+enum class Text { Japanese, Random, RandomAsEucJp, Iso2022Jp };
 enum class Widget { View, PlainTextEdit };
 
+ByteString Iso2022Text() {
+    const ByteString euc = JapaneseText();
+    const QString text = DecodeText(DisplayCodec::EucJp, euc);
+    ByteString iso = *EncodeText(DisplayCodec::Iso2022Jp, text.left(text.lastIndexOf('\n') + 1));
+    iso.resize(std::min(iso.size(), kSize));
+    return iso;
+}
+
 std::unique_ptr<Subject> Make(Text text, Widget widget) {
-    const ByteString bytes = text == Text::Japanese ? JapaneseText() : RandomBytes();
+    ByteString bytes;
+    DisplayCodec codec = DisplayCodec::Latin1;
+    switch (text) {
+        case Text::Japanese:
+            bytes = JapaneseText(), codec = DisplayCodec::EucJp;
+            break;
+        case Text::Random:
+            bytes = RandomBytes();
+            break;
+        case Text::RandomAsEucJp:
+            bytes = RandomBytes(), codec = DisplayCodec::EucJp;
+            break;
+        case Text::Iso2022Jp:
+            bytes = Iso2022Text(), codec = DisplayCodec::Iso2022Jp;
+            break;
+    }
     if (widget == Widget::PlainTextEdit) return std::make_unique<PlainEdit>(bytes);
-    return std::make_unique<OurView>(
-        bytes, text == Text::Japanese ? DisplayCodec::EucJp : DisplayCodec::Latin1);
+    return std::make_unique<OurView>(bytes, codec);
 }
 
 void BM_FullRepaint(benchmark::State& state, Text text, Widget widget) {
@@ -131,25 +160,33 @@ void BM_FullRepaint(benchmark::State& state, Text text, Widget widget) {
     for (auto _ : state) s->viewport()->repaint();
 }
 
-void BM_InsertAtStart(benchmark::State& state, Text text, Widget widget) {
-    auto s = Make(text, widget);
+// Times one step and the repaint it causes; the step is taken back untimed so
+// every round starts from the same text and selection.
+void StepAndRepaint(benchmark::State& state, Subject& s, void (Subject::*step)(),
+                    void (Subject::*back)()) {
     for (auto _ : state) {
-        s->insertAtStart();
-        s->viewport()->repaint();
+        (s.*step)();
+        s.viewport()->repaint();
         state.PauseTiming();
-        s->removeAtStart();
+        (s.*back)();
         state.ResumeTiming();
     }
 }
 
+void BM_InsertAtStart(benchmark::State& state, Text text, Widget widget) {
+    StepAndRepaint(state, *Make(text, widget), &Subject::insertAtStart, &Subject::removeAtStart);
+}
+
 void BM_SelectAllRepaint(benchmark::State& state, Text text, Widget widget) {
+    StepAndRepaint(state, *Make(text, widget), &Subject::selectAll, &Subject::clearSelection);
+}
+
+void BM_LoadAndRepaint(benchmark::State& state, Text text, Widget widget) {
     auto s = Make(text, widget);
+    const ByteString bytes = text == Text::Japanese ? JapaneseText() : RandomBytes();
     for (auto _ : state) {
-        s->selectAll();
+        s->load(bytes);
         s->viewport()->repaint();
-        state.PauseTiming();
-        s->clearSelection();
-        state.ResumeTiming();
     }
 }
 
@@ -165,6 +202,14 @@ void BM_SelectAllRepaint(benchmark::State& state, Text text, Widget widget) {
 SIDE_BY_SIDE(BM_FullRepaint);
 SIDE_BY_SIDE(BM_InsertAtStart);
 SIDE_BY_SIDE(BM_SelectAllRepaint);
+SIDE_BY_SIDE(BM_LoadAndRepaint);
+
+// Harder cases for the view alone: random bytes through EUC-JP (boxes
+// everywhere) and ISO-2022-JP, where an edit may change every later line.
+BENCHMARK_CAPTURE(BM_FullRepaint, random_eucjp_view, Text::RandomAsEucJp, Widget::View)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_InsertAtStart, iso2022jp_view, Text::Iso2022Jp, Widget::View)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "app/Commands.h"
 #include "framework/DialogUnits.h"
+#include "framework/SvgIcon.h"
 
 namespace skarvel {
 
@@ -24,7 +25,8 @@ QLabel* Static(QWidget* parent, const QString& text, const QRect& r) {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("About"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     const DialogUnits du(font());
     setFixedSize(du.Size(219, 106));
 
@@ -36,15 +38,15 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     const QRect iconRect = du.Rect(12, 20, 18, 20);
     icon->setGeometry(iconRect);
     const int side = std::min(iconRect.width(), iconRect.height());
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/skarvel.svg")).pixmap(side, side));
+    icon->setPixmap(SvgIcon(QStringLiteral(":/icons/skarvel.svg")).pixmap(side, side));
 
     Static(this, QString::fromLatin1(kStartupCaption), du.Rect(40, 12, 119, 8));
-    Static(this, tr("Repairs e-mail text damaged in transit."), du.Rect(40, 28, 119, 8));
+    Static(this, tr("E-mail text repair editor"), du.Rect(40, 28, 119, 8));
     Static(this,
            tr("Hex escapes, JIS text that lost its escapes, stripped high bits in "
               "Shift-JIS and EUC-JP, ROT13. Every byte stays as it was read."),
            du.Rect(41, 42, 121, 33));
-    Static(this, tr("Free software, without any warranty."), du.Rect(40, 81, 120, 12));
+    Static(this, tr("No warranty of any kind."), du.Rect(40, 81, 120, 12));
 
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setGeometry(du.Rect(172, 4, 40, 14));

@@ -1,7 +1,12 @@
 #include "app/CZubApp.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
+#include <QSessionManager>
+#include <QTimer>
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
@@ -11,6 +16,7 @@
 #include "framework/HelpWindow.h"
 #include "framework/Prompt.h"
 #include "framework/StartupProbe.h"
+#include "framework/SvgIcon.h"
 #include "view/CZubView.h"
 
 namespace skarvel {
@@ -61,6 +67,7 @@ bool CZubApp::InitInstance(const QString& commandLine) {
         OpenDocumentFile(commandLine);
     else
         OnFileNew();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CZubApp::OnCommitData);
     // 6. Files dropped from a file manager are opened.
     m_pMainFrame->setAcceptDrops(true);
     // 7. Show.
@@ -68,6 +75,16 @@ bool CZubApp::InitInstance(const QString& commandLine) {
         StartupProbe::Watch(m_pMainFrame.get());
         m_pMainFrame->show();
     }
+    // Every window of the program gets the icon, document windows and dialogs
+    // included. Set once the main window is up: the window manager's copy is
+    // rendered at several sizes, which need not delay the first sight of it.
+    QTimer::singleShot(0, this, [this] {
+        QApplication::setWindowIcon(SvgIcon(QStringLiteral(":/icons/skarvel.svg")));
+        // Document windows already open took their icon when they were made.
+        if (m_pMainFrame)
+            for (QMdiSubWindow* w : m_pMainFrame->MdiArea()->subWindowList())
+                w->setWindowIcon(QApplication::windowIcon());
+    });
     // 8. The caption stays until a document window is next activated or retitled.
     m_pMainFrame->SetCaption(QString::fromLatin1(kStartupCaption));
     m_pMainFrame->UpdateCommandUI();
@@ -75,9 +92,11 @@ bool CZubApp::InitInstance(const QString& commandLine) {
 }
 
 void CZubApp::LoadStdProfileSettings() {
-    m_profile = Profile(m_options.profilePath.isEmpty()
-                            ? Profile::DefaultPath(QStringLiteral("skarvel"))
-                            : m_options.profilePath);
+    // Named after the executable, so a renamed copy keeps its own settings.
+    QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (exeName.isEmpty()) exeName = QStringLiteral("skarvel");
+    m_profile = Profile(m_options.profilePath.isEmpty() ? Profile::DefaultPath(exeName)
+                                                        : m_options.profilePath);
     m_profile.Load();
     m_docManager.RecentFiles().ReadList(m_profile);
     m_nPreviewPages = m_profile.GetInt(kSettings, kPreviewPages, 0);
@@ -86,12 +105,30 @@ void CZubApp::LoadStdProfileSettings() {
 void CZubApp::ExitInstance() {
     if (m_bExited) return;
     m_bExited = true;
+    SaveStdProfileSettings();
+}
+
+void CZubApp::SaveStdProfileSettings() {
     // Re-read first, so keys written by another instance meanwhile are kept.
     Profile latest(m_profile.Path());
     latest.Load();
     m_docManager.RecentFiles().WriteList(latest);
     if (m_nPreviewPages != 0) latest.WriteInt(kSettings, kPreviewPages, m_nPreviewPages);
     latest.Save();
+}
+
+void CZubApp::OnCommitData(QSessionManager& manager) {
+    // Logging out must not lose unsaved changes silently: ask as Exit does,
+    // and a Cancel keeps the session (and the program) running.
+    if (manager.allowsInteraction()) {
+        const bool go = SaveAllModified();
+        manager.release();
+        if (!go) {
+            manager.cancel();
+            return;
+        }
+    }
+    SaveStdProfileSettings();
 }
 
 QPrinter& CZubApp::Printer() {

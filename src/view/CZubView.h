@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "app/Commands.h"
+#include "framework/print/Printing.h"
 #include "framework/text/ByteTextView.h"
 #include "framework/text/ViewEditBuffer.h"
 #include "tools/ToolHost.h"
@@ -19,6 +20,7 @@ class CZubView : public ByteTextView, public ToolHost {
     Q_OBJECT
 public:
     explicit CZubView(CZubDoc* doc, QWidget* parent = nullptr);
+    // Closes the view's tool windows.
     ~CZubView() override;
 
     CZubDoc* GetDocument() const { return m_pDocument; }
@@ -30,6 +32,8 @@ public:
     void OnEditPaste();
     void OnEditSelectAll();
     void OnEditUndo();
+    void OnFilePrint();
+    void OnFilePrintPreview();
     CmdState OnUpdateNeedSel() const;
     CmdState OnUpdateNeedText() const;
     CmdState OnUpdateEditPaste() const;
@@ -52,11 +56,11 @@ public:
     QPoint ToolOrigin() const override;
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    PrintRequest MakePrintRequest() const;
     void OpenTool(ToolKind kind);
     void OnSetFocus();
     void OnKillFocus();

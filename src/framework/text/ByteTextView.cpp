@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "framework/print/ByteTextPrintSource.h"
 #include "framework/text/CellLayout.h"
 #include "framework/text/TextViewMessages.h"
 
@@ -23,7 +26,10 @@ namespace skarvel {
 namespace {
 constexpr qreal kLeftMargin = 3;
 
-bool IsWordByte(unsigned char b) { return std::isalnum(b) || b == '_'; }
+// ASCII only, whatever the locale says of bytes above 0x7F.
+bool IsWordByte(unsigned char b) {
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+}
 unsigned char FoldAscii(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + 32 : b; }
 
 // Word classes for double-click and Ctrl+arrows: a run of one class is a word.
@@ -337,7 +343,10 @@ void ByteTextView::moveCaret(Offset caret, bool keepAnchor) {
     if (moved) emit selectionChanged();
 }
 
-void ByteTextView::selectAll() { setSelection(0, m_document->length(), true); }
+void ByteTextView::selectAll() {
+    setSelection(0, m_document->length(), true);
+    publishSelection();
+}
 
 Offset ByteTextView::outsideLineBreak(Offset o) const {
     // A CR LF pair is one line break: the user never works between its bytes.
@@ -472,6 +481,16 @@ std::optional<ByteString> ByteTextView::encodeForInsert(QString text, QString* m
     std::optional<ByteString> bytes = EncodeText(m_codec, text, &bad);
     if (!bytes && message)
         *message = TextViewMessages::CannotEncode(bad, DisplayCodecName(m_codec));
+    if (bytes && !bytes->empty() && m_codec == DisplayCodec::Iso2022Jp) {
+        // Encoded text starts and ends in ASCII. Inside a run of kanji that
+        // would read as pairs and turn the rest of the run into ASCII: switch
+        // to ASCII first and back to the run's set after.
+        const ShiftState state = ShiftStateAt(m_codec, m_document->bytes(), insertionRange().start);
+        if (state != ShiftState::Ascii) {
+            if ((*bytes)[0] != '\x1B') bytes->insert(0, "\x1B(B");
+            *bytes += ShiftDesignation(state);
+        }
+    }
     return bytes;
 }
 
@@ -518,6 +537,15 @@ void ByteTextView::copy() const {
     QApplication::clipboard()->setMimeData(createMimeData(bytes));
 }
 
+void ByteTextView::publishSelection() const {
+    QClipboard* clipboard = QApplication::clipboard();
+    const Selection sel = selection();
+    if (sel.start == sel.end || !clipboard->supportsSelection()) return;
+    const ByteString bytes = m_document->bytes().substr(static_cast<size_t>(sel.start),
+                                                        static_cast<size_t>(sel.end - sel.start));
+    clipboard->setMimeData(createMimeData(bytes), QClipboard::Selection);
+}
+
 void ByteTextView::cut() {
     const Selection sel = selection();
     if (sel.start == sel.end) return;
@@ -531,10 +559,13 @@ bool ByteTextView::canPaste() const {
     return mime && (mime->hasFormat(QString::fromLatin1(kByteMimeType)) || mime->hasText());
 }
 
-void ByteTextView::paste() {
+void ByteTextView::paste() { pasteFrom(QClipboard::Clipboard); }
+
+void ByteTextView::pasteFrom(int clipboardMode) {
     QString message;
-    std::optional<ByteString> bytes =
-        bytesFromMimeData(QApplication::clipboard()->mimeData(), &message);
+    std::optional<ByteString> bytes = bytesFromMimeData(
+        QApplication::clipboard()->mimeData(static_cast<QClipboard::Mode>(clipboardMode)),
+        &message);
     if (!bytes) {
         if (!message.isEmpty()) refuse(message);
         return;
@@ -548,10 +579,7 @@ void ByteTextView::undo() {
     if (m_readOnly) return refuse(TextViewMessages::ReadOnly());
     Offset pos = 0;
     Offset added = 0;
-    if (!m_document->undo(&pos, &added)) {
-        QApplication::beep();
-        return;
-    }
+    if (!m_document->undo(&pos, &added)) return refuse(TextViewMessages::NothingToUndo());
     setSelection(pos, pos + added);
     emit edited();
 }
@@ -603,28 +631,35 @@ void ByteTextView::paintEvent(QPaintEvent* event) {
     const Offset from = first + static_cast<Offset>(std::floor(clip.top() / lh));
     const Offset to =
         std::min(lines, first + static_cast<Offset>(std::ceil((clip.bottom() + 1) / lh)));
+    const qreal left = clip.left() + hoff - kLeftMargin;  // the clip in line coordinates
+    const qreal right = clip.right() + 1 + hoff - kLeftMargin;
+    const Offset caretLine = d->preedit.isEmpty() ? -1 : m_document->lineOf(m_caret);
     for (Offset l = std::max(first, from); l < to; ++l) {
         const LineLayout& layout = layoutFor(l);
         const QPointF origin(kLeftMargin - hoff, (l - first) * lh);
-        DrawLine(p, layout, bytes, m, origin, clip.left() + hoff - kLeftMargin,
-                 clip.right() + 1 + hoff - kLeftMargin, sel.start, sel.end, c, &d->boxes);
-    }
-    if (!d->preedit.isEmpty()) {
-        // Composition is shown at the caret, over the text, until committed.
-        const QRect r = caretRect();
+        if (l != caretLine) {
+            DrawLine(p, layout, bytes, m, origin, left, right, sel.start, sel.end, c, &d->boxes);
+            continue;
+        }
+        // Composition stands in the line at the caret, pushing the rest of
+        // the line right, until it is committed.
+        const qreal at = layout.xOf(m_caret);
         QFont f = m.font();
         f.setUnderline(true);
         const QFontMetricsF fm(f);
-        const QRectF box(r.left(), r.top(), fm.horizontalAdvance(d->preedit) + 2, lh);
-        p.fillRect(box, palette().brush(QPalette::Base));
+        const qreal width = fm.horizontalAdvance(d->preedit);
+        DrawLine(p, layout, bytes, m, origin, left, std::min(right, at), sel.start, sel.end, c,
+                 &d->boxes);
+        DrawLine(p, layout, bytes, m, origin + QPointF(width, 0), std::max(left - width, at),
+                 right - width, sel.start, sel.end, c, &d->boxes);
         p.setFont(f);
         p.setPen(c.text);
-        p.drawText(QPointF(box.left() + 1, box.top() + m.ascent()), d->preedit);
-        const qreal cx = box.left() + 1 + fm.horizontalAdvance(d->preedit.left(d->preeditCursor));
-        p.fillRect(QRectF(cx, box.top(), 1, lh), c.text);
-    } else if (hasFocus() && d->caretShown) {
-        p.fillRect(caretRect().adjusted(0, 0, -1, 0), c.text);
+        p.drawText(QPointF(origin.x() + at, origin.y() + m.ascent()), d->preedit);
+        const qreal cx = origin.x() + at + fm.horizontalAdvance(d->preedit.left(d->preeditCursor));
+        p.fillRect(QRectF(cx, origin.y(), 1, lh), c.text);
     }
+    if (d->preedit.isEmpty() && hasFocus() && d->caretShown)
+        p.fillRect(caretRect().adjusted(0, 0, -1, 0), c.text);
 }
 
 void ByteTextView::restartBlink() {
@@ -667,14 +702,16 @@ void ByteTextView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     restartBlink();
     viewport()->update();
-    emit focusIn();
+    // A menu or popup that opens and closes over the view does not take the
+    // text away from the user; the tool windows react to real focus moves only.
+    if (event->reason() != Qt::PopupFocusReason) emit focusIn();
 }
 
 void ByteTextView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     d->blink.stop();
     viewport()->update();
-    emit focusOut();
+    if (event->reason() != Qt::PopupFocusReason) emit focusOut();
 }
 
 // ---- keyboard -----------------------------------------------------------
@@ -705,6 +742,14 @@ bool IsEditingKey(const QKeyEvent* e) {
 }  // namespace
 
 bool ByteTextView::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Tab is a character here, not a move to the next widget.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // Plain typing and moving belong to the view, not to menu shortcuts.
         auto* key = static_cast<QKeyEvent*>(event);
@@ -734,6 +779,7 @@ void ByteTextView::keyPressEvent(QKeyEvent* e) {
     auto go = [&](Offset to, bool vertical = false) {
         if (!vertical) d->desiredX = -1;
         moveCaret(to, shift);
+        if (shift) publishSelection();
     };
     switch (e->key()) {
         case Qt::Key_Left:
@@ -790,6 +836,10 @@ void ByteTextView::keyPressEvent(QKeyEvent* e) {
 // ---- mouse --------------------------------------------------------------
 
 void ByteTextView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        moveCaret(outsideLineBreak(offsetAt(e->position().toPoint())), false);
+        return pasteFrom(QClipboard::Selection);
+    }
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
     const Offset at = outsideLineBreak(offsetAt(e->position().toPoint()));
     d->desiredX = -1;
@@ -815,6 +865,7 @@ void ByteTextView::mouseMoveEvent(QMouseEvent* e) {
 
 void ByteTextView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(e);
+    if (d->dragging) publishSelection();
     d->dragging = false;
 }
 
@@ -828,6 +879,28 @@ void ByteTextView::mouseDoubleClickEvent(QMouseEvent* e) {
     d->wordAnchorEnd = w.end;
     m_anchor = w.start;
     moveCaret(w.end, true);
+}
+
+void ByteTextView::contextMenuEvent(QContextMenuEvent* e) {
+    namespace M = TextViewMessages;
+    QMenu menu(this);
+    const bool sel = hasSelection();
+    const bool editable = !m_readOnly;
+    auto add = [&](const QString& text, QKeySequence::StandardKey keys, bool enabled, auto fn) {
+        QAction* a = menu.addAction(text, this, fn);
+        a->setShortcut(keys);
+        a->setEnabled(enabled);
+    };
+    add(M::MenuUndo(), QKeySequence::Undo, editable && canUndo(), [this] { undo(); });
+    menu.addSeparator();
+    add(M::MenuCut(), QKeySequence::Cut, editable && sel, [this] { cut(); });
+    add(M::MenuCopy(), QKeySequence::Copy, sel, [this] { copy(); });
+    add(M::MenuPaste(), QKeySequence::Paste, editable && canPaste(), [this] { paste(); });
+    add(M::MenuDelete(), QKeySequence::Delete, editable && sel, [this] { insertBytes({}); });
+    menu.addSeparator();
+    add(M::MenuSelectAll(), QKeySequence::SelectAll, m_document->length() > 0,
+        [this] { selectAll(); });
+    menu.exec(e->globalPos());
 }
 
 // ---- input method -------------------------------------------------------
@@ -872,48 +945,15 @@ QVariant ByteTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
 // ---- printing -----------------------------------------------------------
 
 int ByteTextView::print(QPagedPaintDevice* device, const QFont& font) const {
+    ByteTextPrintSource source(m_document->bytes(), m_codec);
+    const QRect page(0, 0, device->width(), device->height());
+    const int pages = source.Paginate(device, page, font);
     QPainter p;
     if (!p.begin(device)) return 0;
-    CellMetrics m(font, device);
-    const qreal lh = m.lineHeight();
-    const qreal pageWidth = device->width();
-    const int rowsPerPage = std::max(1, static_cast<int>(device->height() / lh));
-    CellColors c;
-    c.text = Qt::black;
-    c.highlight = Qt::transparent;
-    c.highlightedText = Qt::black;
-    c.control = QColor(0x1a, 0x4f, 0xa0);
-    c.invalid = QColor(0xb0, 0x1c, 0x1c);
-    c.boxFrame = QColor(0x70, 0x70, 0x70);
-    const ByteDocument& doc = *m_document;
-    int pages = 1;
-    int row = 0;
-    ShiftState state = ShiftState::Ascii;
-    LineLayout layout;
-    for (Offset l = 0; l < doc.lineCount(); ++l) {
-        state = LayoutLine(doc, m_codec, m, l, {}, state, layout);
-        // Long lines go on over as many printed lines as they need: nothing
-        // past the right edge is lost.
-        size_t first = 0;
-        do {
-            size_t last = first + 1;
-            while (last < layout.cells.size() && layout.x[last + 1] - layout.x[first] <= pageWidth)
-                ++last;
-            if (layout.cells.empty()) last = 0;
-            if (row == rowsPerPage) {
-                device->newPage();
-                ++pages;
-                row = 0;
-            }
-            const qreal left = layout.cells.empty() ? 0 : layout.x[first];
-            const qreal right = layout.cells.empty() ? 0 : layout.x[last];
-            DrawLine(p, layout, doc.bytes(), m, QPointF(-left, row * lh), left, right, 0, 0, c,
-                     nullptr);
-            ++row;
-            first = last;
-        } while (first < layout.cells.size());
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1) device->newPage();
+        source.DrawPage(p, page, i);
     }
-    p.end();
     return pages;
 }
 

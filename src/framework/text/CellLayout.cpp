@@ -55,13 +55,12 @@ qreal CellMetrics::charWidth(char32_t ch) {
 }
 
 qreal CellMetrics::boxWidth(const Cell& cell, const ByteString& text) {
-    if (cell.kind == CellKind::Escape) {
-        const QByteArray key(text.data() + cell.start, cell.length);
-        auto it = m_escapes.find(key);
-        if (it == m_escapes.end())
-            it = m_escapes.insert(
-                key, static_cast<float>(m_boxFm.horizontalAdvance(CellLabel(cell, text)) +
-                                        2 * kBoxPad + 2));
+    if (cell.kind == CellKind::Escape || cell.kind == CellKind::Invisible) {
+        const QString label = CellLabel(cell, text);
+        auto it = m_labelled.find(label);
+        if (it == m_labelled.end())
+            it = m_labelled.insert(
+                label, static_cast<float>(m_boxFm.horizontalAdvance(label) + 2 * kBoxPad + 2));
         return *it;
     }
     const size_t at = (cell.kind == CellKind::Invalid ? 256u : 0u) + (cell.ch & 0xFF);
@@ -171,6 +170,13 @@ const QPixmap& BoxCache::get(const QString& label, qreal width, qreal height, Ce
 }
 
 namespace {
+void AppendChar(QString& text, char32_t ch) {
+    if (ch < 0x10000)
+        text.append(QChar(static_cast<char16_t>(ch)));
+    else
+        text.append(QString::fromUcs4(&ch, 1));
+}
+
 // Runs stop at every box and tab, and after a bounded number of characters so
 // a very long line draws only the runs that reach into view.
 constexpr size_t kMaxRun = 128;
@@ -189,11 +195,7 @@ void MakeRuns(const LineLayout& layout, CellMetrics& metrics) {
         run.first = i;
         text.clear();
         while (i < cells.size() && cells[i].kind == CellKind::Char && i - run.first < kMaxRun) {
-            const char32_t ch = cells[i].ch;
-            if (ch < 0x10000)
-                text.append(QChar(static_cast<char16_t>(ch)));
-            else
-                text.append(QString::fromUcs4(&ch, 1));
+            AppendChar(text, cells[i].ch);
             ++i;
         }
         run.last = i;
@@ -227,13 +229,14 @@ void DrawLine(QPainter& p, const LineLayout& layout, const ByteString& text, Cel
         const size_t a = std::max(i, layout.indexAt(selStart));
         const size_t b = layout.indexAt(selEnd);
         if (a < b) {
-            const qreal x0 = layout.x[a];
-            const qreal x1 = layout.x[b];
-            p.fillRect(QRectF(origin.x() + x0, origin.y(), x1 - x0, h), colors.highlight);
+            const qreal x0 = std::max(layout.x[a], clipLeft);
+            const qreal x1 = std::min(layout.x[b], clipRight);
+            if (x0 < x1)
+                p.fillRect(QRectF(origin.x() + x0, origin.y(), x1 - x0, h), colors.highlight);
         }
         // A selected line break shows as a sliver after the line.
         if (layout.end > layout.contentEnd && selStart <= layout.contentEnd &&
-            selEnd > layout.contentEnd)
+            selEnd > layout.contentEnd && layout.width() < clipRight)
             p.fillRect(
                 QRectF(origin.x() + layout.width(), origin.y(), metrics.averageWidth() / 2, h),
                 colors.highlight);
@@ -259,24 +262,40 @@ void DrawLine(QPainter& p, const LineLayout& layout, const ByteString& text, Cel
             p.setPen(pen);
             for (const QGlyphRun& g : runAt->glyphs) p.drawGlyphRun(at, g);
         };
-        if (selRight <= x0 || selLeft >= x1) {
-            draw(colors.text);
-            continue;
+        // A run is drawn from its shaped glyphs when it lies inside the clip
+        // and on one side of the highlight. A piece of a run is drawn from its
+        // own cells: clipping whole runs would still put every glyph into a
+        // printed page's content, past the margin and twice over.
+        const struct {
+            qreal left, right;
+            const QColor& pen;
+        } pieces[] = {
+            {x0, std::min(x1, selLeft), colors.text},
+            {std::max(x0, selLeft), std::min(x1, selRight), colors.highlightedText},
+            {std::max(x0, selRight), x1, colors.text},
+        };
+        for (const auto& piece : pieces) {
+            const qreal left = std::max(piece.left, clipLeft);
+            const qreal right = std::min(piece.right, clipRight);
+            if (left >= right) continue;
+            // Whole cells covering [left, right).
+            size_t a = static_cast<size_t>(std::upper_bound(layout.x.begin() + runAt->first,
+                                                            layout.x.begin() + runAt->last, left) -
+                                           layout.x.begin());
+            a = std::max(runAt->first, a - 1);
+            size_t b = static_cast<size_t>(
+                std::lower_bound(layout.x.begin() + a, layout.x.begin() + runAt->last, right) -
+                layout.x.begin());
+            if (a == runAt->first && b == runAt->last) {
+                draw(piece.pen);
+                continue;
+            }
+            QString text;
+            for (size_t k = a; k < b; ++k) AppendChar(text, cells[k].ch);
+            p.setPen(piece.pen);
+            p.setFont(metrics.font());
+            p.drawText(QPointF(origin.x() + layout.x[a], origin.y() + metrics.ascent()), text);
         }
-        p.save();
-        const QRectF band(origin.x() + std::max(x0, selLeft), origin.y(),
-                          std::min(x1, selRight) - std::max(x0, selLeft), h);
-        if (selLeft > x0) {
-            p.setClipRect(QRectF(origin.x() + x0, origin.y(), selLeft - x0, h));
-            draw(colors.text);
-        }
-        if (selRight < x1) {
-            p.setClipRect(QRectF(origin.x() + selRight, origin.y(), x1 - selRight, h));
-            draw(colors.text);
-        }
-        p.setClipRect(band);
-        draw(colors.highlightedText);
-        p.restore();
     }
 
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;

@@ -51,7 +51,7 @@ private:
     std::vector<float> m_bmp;  // -1: not measured yet
     QHash<char32_t, float> m_astral;
     std::array<float, 512> m_boxes{};  // Control and Invalid boxes by kind and byte
-    QHash<QByteArray, float> m_escapes;
+    QHash<QString, float> m_labelled;  // Escape and Invisible boxes by label
 };
 
 // One line's cells and their x positions.

@@ -227,41 +227,46 @@ Cell NextIso2022(const ByteString& t, Offset at, Offset limit, ShiftState& state
     return MakeCell(at, 1, CellKind::Invalid, b);
 }
 
+bool DrawsNothing(char32_t ch) {
+    switch (QChar::category(ch)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+        case QChar::Other_Control:
+        case QChar::Other_NotAssigned:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::span<const DisplayCodec> AllDisplayCodecs() { return kCodecs; }
 
-QString DisplayCodecName(DisplayCodec codec) {
-    switch (codec) {
-        case DisplayCodec::Latin1:
-            return QStringLiteral("Latin-1");
-        case DisplayCodec::ShiftJis:
-            return QStringLiteral("Shift_JIS");
-        case DisplayCodec::EucJp:
-            return QStringLiteral("EUC-JP");
-        case DisplayCodec::Iso2022Jp:
-            return QStringLiteral("ISO-2022-JP");
-        case DisplayCodec::Utf8:
-            return QStringLiteral("UTF-8");
-    }
-    return {};
-}
+namespace {
+// Menu name and ICU converter of each codec, in the enum's order.
+struct CodecNames {
+    const char* menu;
+    const char* icu;
+};
+constexpr std::array<CodecNames, 5> kCodecNames{{
+    {"Latin-1", "ISO-8859-1"},
+    {"Shift_JIS", "windows-31j"},
+    {"EUC-JP", "EUC-JP"},
+    {"ISO-2022-JP", "ISO-2022-JP"},
+    {"UTF-8", "UTF-8"},
+}};
+const CodecNames& NamesOf(DisplayCodec codec) { return kCodecNames.at(static_cast<size_t>(codec)); }
+}  // namespace
 
-const char* DisplayCodecIcuName(DisplayCodec codec) {
-    switch (codec) {
-        case DisplayCodec::Latin1:
-            return "ISO-8859-1";
-        case DisplayCodec::ShiftJis:
-            return "windows-31j";
-        case DisplayCodec::EucJp:
-            return "EUC-JP";
-        case DisplayCodec::Iso2022Jp:
-            return "ISO-2022-JP";
-        case DisplayCodec::Utf8:
-            return "UTF-8";
-    }
-    return "ISO-8859-1";
-}
+QString DisplayCodecName(DisplayCodec codec) { return QString::fromLatin1(NamesOf(codec).menu); }
+
+const char* DisplayCodecIcuName(DisplayCodec codec) { return NamesOf(codec).icu; }
 
 DisplayCodec DetectDisplayCodec(const ByteString& bytes) {
     if (bytes.empty()) return DisplayCodec::Latin1;
@@ -337,10 +342,19 @@ ShiftState SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, 
                 cell = NextUtf8(text, at, limit);
                 break;
         }
+        if (cell.kind == CellKind::Char && cell.ch >= 0x80 && DrawsNothing(cell.ch))
+            cell.kind = CellKind::Invisible;
         out.push_back(cell);
         at += cell.length;
     }
     return state;
+}
+
+ByteString ShiftDesignation(ShiftState state) {
+    // In the enum's order: ASCII, Roman, kanji, JIS X 0212, katakana.
+    static constexpr std::array<const char*, 5> kDesignations{"\x1B(B", "\x1B(J", "\x1B$B",
+                                                              "\x1B$(D", "\x1B(I"};
+    return kDesignations.at(static_cast<size_t>(state));
 }
 
 QString CellLabel(const Cell& cell, const ByteString& text) {
@@ -351,6 +365,10 @@ QString CellLabel(const Cell& cell, const ByteString& text) {
         case CellKind::Invalid:
             return QLatin1Char('x') +
                    QStringLiteral("%1").arg(cell.ch, 2, 16, QLatin1Char('0')).toUpper();
+        case CellKind::Tab:
+            return QStringLiteral("HT");
+        case CellKind::Invisible:
+            return QStringLiteral("U+%1").arg(cell.ch, 4, 16, QLatin1Char('0')).toUpper();
         case CellKind::Escape:
             return QStringLiteral("ESC ") +
                    QString::fromLatin1(text.data() + cell.start + 1, cell.length - 1);
@@ -376,6 +394,7 @@ QString DecodeText(DisplayCodec codec, const ByteString& bytes) {
         state = SplitCells(codec, bytes, at, brk, {}, state, cells);
         for (const Cell& c : cells) {
             switch (c.kind) {
+                case CellKind::Invisible:
                 case CellKind::Char:
                     out.append(QString::fromUcs4(&c.ch, 1));
                     break;
