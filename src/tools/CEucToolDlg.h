@@ -1,6 +1,6 @@
 #pragma once
-// The EUC repair tool: a byte as 7-bit character, a two-byte character with both high bits
-// restored, or a damaged single-shift sequence.
+// The EUC repair tool: at the caret, a byte as a 7-bit character, a two-byte
+// character with both high bits restored, or a damaged single-shift sequence.
 
 #include <QDialog>
 
@@ -17,6 +17,8 @@ public:
 
     ToolWindow& Window() { return *m_pWindow; }
     ToolFrame& Frame() { return m_frame; }
+    ToolHost* OwnerView() const { return m_pOwnerView; }
+    ToolHost* View() const { return m_pView; }
 
 private:
     ToolHost* m_pOwnerView;  // whose slot holds this tool

@@ -1,6 +1,6 @@
 #pragma once
-// The General repair tool: fourteen readings of one, two and three bytes with every combination of
-// high bits.
+// The General repair tool: fourteen readings of the one, two and three bytes
+// at the caret, with every combination of their high bits.
 
 #include <QDialog>
 
@@ -17,6 +17,8 @@ public:
 
     ToolWindow& Window() { return *m_pWindow; }
     ToolFrame& Frame() { return m_frame; }
+    ToolHost* OwnerView() const { return m_pOwnerView; }
+    ToolHost* View() const { return m_pView; }
 
 private:
     ToolHost* m_pOwnerView;  // whose slot holds this tool

@@ -1,6 +1,7 @@
 #pragma once
-// The Shift-JIS repair tool: a byte as 7-bit character or half-width katakana, or a two-byte
-// character with its lead byte's high bit restored.
+// The Shift-JIS repair tool: at the caret, a byte as a 7-bit character or a
+// half-width katakana, or a two-byte character with its lead byte's high bit
+// restored.
 
 #include <QDialog>
 
@@ -17,6 +18,8 @@ public:
 
     ToolWindow& Window() { return *m_pWindow; }
     ToolFrame& Frame() { return m_frame; }
+    ToolHost* OwnerView() const { return m_pOwnerView; }
+    ToolHost* View() const { return m_pView; }
 
 private:
     ToolHost* m_pOwnerView;  // whose slot holds this tool

@@ -381,6 +381,23 @@ TEST_F(ToolsTest, OpeningRulesEscAndClosingTheView) {
     ToolWindow* again = Open(ID_EUC, ToolKind::Euc);
     ASSERT_TRUE(again);
 
+    // Enter means nothing: the tool neither hides nor leaves its slot (a
+    // hidden tool in the slot could never be opened again).
+    Key("Return");
+    Key("shift+Tab");
+    ASSERT_TRUE(WaitFor([&] { return Text() == Hex("B0 A1 41"); }));
+    EXPECT_TRUE(again->Dialog()->isVisible());
+    EXPECT_EQ(View()->Tool(ToolKind::Euc), again);
+
+    // Close from the window frame is Cancel.
+    QPointer<QDialog> closed = again->Dialog();
+    closed->close();
+    EXPECT_EQ(View()->Tool(ToolKind::Euc), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return closed.isNull(); }));
+    ASSERT_TRUE(FocusView(View()));
+    again = Open(ID_EUC, ToolKind::Euc);
+    ASSERT_TRUE(again);
+
     // Closing the document window takes its tool along.
     QPointer<QDialog> lastDialog = again->Dialog();
     doc->SetModifiedFlag(false);
