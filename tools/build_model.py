@@ -8,7 +8,9 @@ suite's help, GFDL-1.2+ without invariant sections for the image editor's); inst
 
     apt-get install debian-reference-ja debian-faq-ja developers-reference-ja \
         debian-policy-ja debian-edu-doc-ja aptitude-doc-ja maint-guide-ja \
-        libreoffice-help-ja gimp-help-ja
+        libreoffice-help-ja gimp-help-ja dpkg apt man-db debianutils \
+        base-passwd coreutils binutils-common libc-l10n gettext tar make \
+        diffutils wget gnupg-l10n
 
 then run   python3 tools/build_model.py -o src/recover/model/ja.bin
 
@@ -50,7 +52,33 @@ SOURCES = [
     ("maint-guide-ja", "/usr/share/doc/maint-guide-ja/html/*.html", "html"),
     ("libreoffice-help-ja", "/usr/share/libreoffice/help/ja/**/*.html", "html"),
     ("gimp-help-ja", "/usr/share/gimp/2.0/help/ja/**/*.html", "html"),
+    # Japanese manual pages that programs ship themselves (not the separate
+    # translation collection): they teach the model roff's escapes.
+    ("dpkg", "/usr/share/man/ja/man*/*.gz", "man"),
+    # Message catalogues: usage texts and messages, mixing ASCII and Japanese.
+    ("coreutils", "/usr/share/locale/ja/LC_MESSAGES/coreutils.mo", "mo"),
+    ("binutils-common", "/usr/share/locale/ja/LC_MESSAGES/b*.mo", "mo"),
+    ("binutils-common", "/usr/share/locale/ja/LC_MESSAGES/ld.mo", "mo"),
+    ("binutils-common", "/usr/share/locale/ja/LC_MESSAGES/gas.mo", "mo"),
+    ("dpkg", "/usr/share/locale/ja/LC_MESSAGES/dpkg*.mo", "mo"),
+    ("apt", "/usr/share/locale/ja/LC_MESSAGES/apt.mo", "mo"),
+    ("libc-l10n", "/usr/share/locale/ja/LC_MESSAGES/libc.mo", "mo"),
+    ("gettext", "/usr/share/locale/ja/LC_MESSAGES/gettext-*.mo", "mo"),
+    ("tar", "/usr/share/locale/ja/LC_MESSAGES/tar.mo", "mo"),
+    ("make", "/usr/share/locale/ja/LC_MESSAGES/make.mo", "mo"),
+    ("diffutils", "/usr/share/locale/ja/LC_MESSAGES/diffutils.mo", "mo"),
+    ("wget", "/usr/share/locale/ja/LC_MESSAGES/wget.mo", "mo"),
+    ("gnupg-l10n", "/usr/share/locale/ja/LC_MESSAGES/gnupg2.mo", "mo"),
 ]
+# Words of a morphological dictionary (BSD-3-Clause with the ICOT term): they
+# add the pairs of characters inside words that the documents never use. Only
+# their insides count, not where lines start or end. Proper names are left out:
+# their rare characters would outweigh common words.
+DICTIONARY = ("mecab-ipadic", "/usr/share/mecab/dic/ipadic/*.csv")
+DICTIONARY_SKIP = ("Noun.name", "Noun.place", "Noun.org", "Noun.proper", "Symbol")
+
+# Only these packages' manual pages are read from /usr/share/man/ja.
+MAN_PACKAGES = ("dpkg", "apt", "man-db", "debianutils", "base-passwd")
 
 NUM_ASCII = 128
 KANA_BASE = 128
@@ -132,14 +160,41 @@ def char_id(ch):
     return None
 
 
+def man_pages():
+    import subprocess
+    paths = []
+    for package in MAN_PACKAGES:
+        try:
+            listing = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True).stdout
+        except OSError:
+            continue
+        paths += [p for p in listing.split("\n") if "/man/ja/" in p and p.endswith(".gz")]
+    return sorted(set(paths))
+
+
+def mo_lines(path):
+    import gettext
+    with open(path, "rb") as f:
+        catalog = gettext.GNUTranslations(f)._catalog
+    lines = []
+    for key, value in catalog.items():
+        if key:  # the empty key holds the catalogue's header
+            lines += value.split("\n")
+    return lines
+
+
 def collect(exclude):
     lines = []
     seen = set()
     used = collections.Counter()
     for package, pattern, kind in SOURCES:
-        for path in sorted(glob.glob(pattern, recursive=True)):
-            text = read_file(path)
-            raw = html_lines(text) if kind == "html" else text.split("\n")
+        paths = man_pages() if kind == "man" else sorted(glob.glob(pattern, recursive=True))
+        for path in paths:
+            if kind == "mo":
+                raw = mo_lines(path)
+            else:
+                text = read_file(path)
+                raw = html_lines(text) if kind == "html" else text.split("\n")
             for s in sentences(raw):
                 if s in seen or s in exclude or any(x in s for x in exclude_long(exclude)):
                     continue
@@ -161,6 +216,30 @@ def exclude_long(exclude):
     return _long_cache[key]
 
 
+def dictionary_words():
+    words = set()
+    for path in sorted(glob.glob(DICTIONARY[1])):
+        if any(os.path.basename(path).startswith(x + ".") for x in DICTIONARY_SKIP):
+            continue
+        for line in open(path, "rb").read().decode("euc_jp", errors="replace").splitlines():
+            word = line.split(",", 1)[0]
+            if len(word) >= 2 and has_japanese(word):
+                words.add(word)
+    return sorted(words)
+
+
+def wrapped(lines, width):
+    """Mail and manual pages break long lines anywhere, also inside words;
+    every other long line is broken so, so the model expects it."""
+    out = []
+    for i, s in enumerate(lines):
+        if width and i % 2 and len(s) > width:
+            out += [s[j:j + width] for j in range(0, len(s), width)]
+        else:
+            out.append(s)
+    return out
+
+
 def encode_lines(lines):
     seqs = []
     for s in lines:
@@ -177,12 +256,15 @@ def discounts(counts):
     return (0.0, max(1 - 2 * y * n2 / n1, 0.05), max(2 - 3 * y * n3 / n2, 0.05), max(3 - 4 * y * n4 / n3, 0.05))
 
 
-def build(seqs, min_tri):
+def build(seqs, words, min_tri):
     tri = collections.Counter()
     for ids in seqs:
         ctx = [NEWLINE, NEWLINE] + ids + [NEWLINE]
         for i in range(2, len(ctx)):
             tri[(ctx[i - 2], ctx[i - 1], ctx[i])] += 1
+    for ids in words:
+        for i in range(2, len(ids)):
+            tri[(ids[i - 2], ids[i - 1], ids[i])] += 1
     # Kneser-Ney lower orders count distinct left contexts, except where the
     # left context is the line start, which has none.
     bi_cont = collections.Counter()
@@ -368,6 +450,8 @@ def main():
     ap.add_argument("--min-trigram", type=int, default=2, help="drop trigrams seen fewer times")
     ap.add_argument("--extra", action="append", default=[], help="more UTF-8 text files, one sentence a line")
     ap.add_argument("--exclude", action="append", default=[], help="UTF-8 files whose lines must not be trained on")
+    ap.add_argument("--wrap", type=int, default=36, help="width at which every other long line is broken")
+    ap.add_argument("--no-dictionary", action="store_true", help="leave the dictionary's words out")
     ap.add_argument("--dump-text", help="write the training sentences here")
     args = ap.parse_args()
 
@@ -388,8 +472,11 @@ def main():
     if args.dump_text:
         with open(args.dump_text, "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
-    seqs = encode_lines(lines)
-    p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, args.min_trigram)
+    seqs = encode_lines(wrapped(lines, args.wrap))
+    words = encode_lines(dictionary_words()) if not args.no_dictionary else []
+    if words:
+        print(f"{DICTIONARY[0]}: {len(words)} words", file=sys.stderr)
+    p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, words, args.min_trigram)
     p3, mass = class_model(seqs, p_uni)
     size, nbi, ntri = write_model(args.output, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass)
     for package, n in sorted(used.items()):

@@ -24,6 +24,10 @@ constexpr Offset kNoBoundary = -1;
 // Bytes that form no character are all but never what was sent; the model
 // alone would rate them like any rare character.
 constexpr double kNoCharPenalty = 20.0;
+// Reading two ASCII bytes as two characters takes two of the model's
+// guesses where a two-byte character takes one; a small bonus per character
+// offsets that, which the dev texts bear out.
+constexpr double kCharBias = -2.0;
 constexpr CharId kCarriageReturn = 0x0D;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
@@ -226,6 +230,7 @@ private:
                 } else {
                     next.cost = h.cost + m_model.CostAfter(weight, h.a, h.b, x.id);
                     if (x.id == recover::kNoChar) next.cost += kNoCharPenalty;
+                    next.cost += kCharBias;
                     // Every line starts afresh, as the model was trained.
                     next.a = x.id == recover::kNewline ? recover::kNewline : h.b;
                     next.b = x.id;
