@@ -16,11 +16,16 @@ using recover::CharModel;
 
 namespace {
 
-constexpr std::size_t kBeam = 12;
+constexpr std::size_t kBeam = 6;
 // Hypotheses this much less likely than the best at their position cannot
 // win back the difference in any realistic text.
-constexpr double kPruneMargin = 25.0;
+constexpr double kPruneMargin = 12.0;
 constexpr Offset kNoBoundary = -1;
+// A line that holds a byte with its high bit did not pass a path that strips
+// them all; it changes only where the stripped reading is far more likely,
+// such as the rest of a line repaired half by hand.
+constexpr double kIntactLinePenalty = 12.0;
+constexpr std::size_t kLineLookahead = 4096;
 // Bytes that form no character are all but never what was sent; the model
 // alone would rate them like any rare character.
 constexpr double kNoCharPenalty = 20.0;
@@ -67,12 +72,12 @@ public:
 
     void Feed(std::string_view piece, ByteString& out) {
         m_in.append(piece);
-        while (m_next + 2 < End()) Step(out);
+        while (m_next + 2 < End() && SeeLine()) Step(out);
     }
 
     void Finish(ByteString& out) {
         m_bEnded = true;
-        while (m_next < End()) Step(out);
+        while (m_next < End() && SeeLine()) Step(out);
         auto& last = m_pending[m_next & 3];
         if (last.empty()) return;  // unreachable: every position has a reading
         const auto best = *std::min_element(last.begin(), last.end(), [&](int x, int y) {
@@ -83,6 +88,23 @@ public:
 
 private:
     Offset End() const { return m_base + static_cast<Offset>(m_in.size()); }
+
+    // Whether the line at m_next holds an intact byte, known once the whole
+    // line (or a long stretch of it) has arrived. False: wait for more.
+    bool SeeLine() {
+        if (m_next < m_lineEnd) return true;
+        const std::size_t from = static_cast<std::size_t>(m_next - m_base);
+        std::size_t lf = m_in.find('\n', from);
+        if (lf == ByteString::npos) {
+            if (!m_bEnded && m_in.size() - from < kLineLookahead) return false;
+            lf = std::min(m_in.size(), from + kLineLookahead) - 1;
+        }
+        m_lineEnd = m_base + static_cast<Offset>(lf) + 1;
+        m_bIntactLine = std::any_of(m_in.begin() + static_cast<std::ptrdiff_t>(from),
+                                    m_in.begin() + static_cast<std::ptrdiff_t>(lf) + 1,
+                                    [](char c) { return High(static_cast<unsigned char>(c)); });
+        return true;
+    }
     unsigned char At(Offset i) const { return static_cast<unsigned char>(m_in[i - m_base]); }
 
     CharId IdOf(const unsigned char* b, int n) const {
@@ -231,6 +253,7 @@ private:
                     next.cost = h.cost + m_model.CostAfter(weight, h.a, h.b, x.id);
                     if (x.id == recover::kNoChar) next.cost += kNoCharPenalty;
                     next.cost += kCharBias;
+                    if (m_bIntactLine && !x.bLeave) next.cost += kIntactLinePenalty;
                     // Every line starts afresh, as the model was trained.
                     next.a = x.id == recover::kNewline ? recover::kNewline : h.b;
                     next.b = x.id;
@@ -322,6 +345,8 @@ private:
     std::vector<Hyp> m_hyps;  // m_hyps[0] is the root, at m_base
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
     Offset m_checkAt = 64;
+    Offset m_lineEnd = 0;  // the end of the line whose kind is known
+    bool m_bIntactLine = false;
 };
 
 StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding)
