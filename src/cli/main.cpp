@@ -14,7 +14,6 @@
 #include "cli/Options.h"
 #include "repair/Analysis.h"
 #include "repair/Streaming.h"
-#include "repair/Transforms.h"
 #include "tools/ToolFrame.h"
 #include "view/RepairFrame.h"
 
@@ -120,23 +119,6 @@ ByteString CandidateLines(ToolKind kind, WatchedBuffer& buffer) {
     return out;
 }
 
-ByteTransform TransformOf(Command c) {
-    switch (c) {
-        case Command::HexToChar:
-            return HexToChar;
-        case Command::Jis:
-            return RepairJis;
-        case Command::HighBitSet:
-            return SetHighBit;
-        case Command::HighBitClear:
-            return ClearHighBit;
-        case Command::HighBitToggle:
-            return ToggleHighBit;
-        default:
-            return Rot13;
-    }
-}
-
 RepairWriteBack WriteBackOf(Command c) {
     return c == Command::HexToChar || c == Command::Jis ? RepairWriteBack::Resized
                                                         : RepairWriteBack::SameLength;
@@ -165,8 +147,8 @@ int RunInMemory(const Options& o, InputFile& in) {
             result = CandidateLines(*o.tool, buffer);
             break;
         default:
-            if (RunRepairCommand(buffer, doc, TransformOf(o.command), WriteBackOf(o.command),
-                                 o.bHoldSelection) != RepairOutcome::Done) {
+            if (RunRepairCommand(buffer, doc, WholeTransform(*StreamKindOf(o.command)),
+                                 WriteBackOf(o.command), o.bHoldSelection) != RepairOutcome::Done) {
                 // Checked above; a refusal here would mean the checks disagree.
                 Complain(kSelectionOutside, static_cast<long long>(start.sel.start),
                          static_cast<long long>(start.sel.end),
@@ -192,16 +174,16 @@ int RunInMemory(const Options& o, InputFile& in) {
 int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
     const Offset caret = o.caret.value_or(0);
     std::vector<unsigned char> input(kChunk);
-    ByteString head;  // what has to be read before a caret can be trusted
-    if (caret > 0 && !(in.KnownSize() && *in.KnownSize() >= caret)) {
+    ByteString head;  // from a pipe, what has to be read before the caret can be trusted
+    if (in.KnownSize()) {
+        if (!CheckSelection(o, *in.KnownSize()).bInside) return kExitOutside;
+    } else if (caret > 0) {
         while (static_cast<Offset>(head.size()) < caret) {
             const std::size_t k = in.Read(input.data(), kChunk);
             if (k == 0) break;
             head.append(reinterpret_cast<const char*>(input.data()), k);
         }
         if (!CheckSelection(o, static_cast<Offset>(head.size())).bInside) return kExitOutside;
-    } else if (in.KnownSize() && !CheckSelection(o, *in.KnownSize()).bInside) {
-        return kExitOutside;
     }
     OutputFile out(OutputPath(o), o.bInPlace);
     auto t = MakeChunkTransform(kind);

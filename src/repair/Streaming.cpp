@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "repair/Transforms.h"
 
 namespace skarvel {
@@ -12,9 +16,9 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kEquals = 0x3D;
 
-using ByteFunction = ByteString (*)(const ByteString&);
+}  // namespace
 
-ByteFunction WholeFunction(StreamRepair kind) {
+WholeRepair WholeTransform(StreamRepair kind) {
     switch (kind) {
         case StreamRepair::ClearHighBit:
             return ClearHighBit;
@@ -32,27 +36,117 @@ ByteFunction WholeFunction(StreamRepair kind) {
     return nullptr;
 }
 
-// The four byte-for-byte repairs as a lookup table, taken from the in-memory
-// transform itself so the two can never disagree.
+namespace {
+
+// Copies in[0, k) to out and returns k, the offset of the first byte equal to
+// a or b (n if there is none). Writes nothing beyond out[n - 1], so out needs
+// only the room of the input.
+std::size_t CopyUntil(const unsigned char* in, std::size_t n, unsigned char* out, unsigned char a,
+                      unsigned char b) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    for (; k + 16 <= n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+        if (hits != 0) return k + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+#endif
+    for (; k < n; ++k) {
+        if (in[k] == a || in[k] == b) return k;
+        out[k] = in[k];
+    }
+    return n;
+}
+
+// The four byte-for-byte repairs. The table comes from the in-memory transform
+// itself, so the two can never disagree; the known shapes among them then run
+// sixteen bytes at a time.
 class ByteMapStream final : public ChunkTransform {
 public:
-    explicit ByteMapStream(ByteFunction f) {
+    explicit ByteMapStream(WholeRepair f) {
         ByteString all(256, '\0');
         for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
         const ByteString mapped = f(all);
         for (int b = 0; b < 256; ++b) m_table[b] = static_cast<unsigned char>(mapped[b]);
+        m_shape = ShapeOf(m_table);
     }
 
     std::size_t Feed(const unsigned char* in, std::size_t n, unsigned char* out) override {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+        const __m128i low7 = _mm_set1_epi8(0x7F);
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        const __m128i smallA = _mm_set1_epi8('a');
+        // Letters are told apart with signed compares, so the offset from 'a' is
+        // moved into the signed range first.
+        const __m128i below26 = _mm_set1_epi8(static_cast<char>(26 ^ 0x80));
+        const __m128i below13 = _mm_set1_epi8(static_cast<char>(13 ^ 0x80));
+        const __m128i plus13 = _mm_set1_epi8(13);
+        const __m128i minus13 = _mm_set1_epi8(-13);
+        for (; m_shape != Shape::Table && i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            __m128i r;
+            switch (m_shape) {
+                case Shape::Clear:
+                    r = _mm_and_si128(v, low7);
+                    break;
+                case Shape::Set:
+                    r = _mm_or_si128(v, high);
+                    break;
+                case Shape::Toggle:
+                    r = _mm_xor_si128(v, high);
+                    break;
+                default: {
+                    const __m128i t =
+                        _mm_xor_si128(_mm_sub_epi8(_mm_or_si128(v, caseBit), smallA), high);
+                    const __m128i letter = _mm_cmplt_epi8(t, below26);
+                    const __m128i firstHalf = _mm_cmplt_epi8(t, below13);
+                    const __m128i shift = _mm_or_si128(_mm_and_si128(firstHalf, plus13),
+                                                       _mm_andnot_si128(firstHalf, minus13));
+                    r = _mm_add_epi8(v, _mm_and_si128(letter, shift));
+                    break;
+                }
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+        }
+#endif
         const unsigned char* table = m_table.data();
-        for (std::size_t i = 0; i < n; ++i) out[i] = table[in[i]];
+        for (; i < n; ++i) out[i] = table[in[i]];
         return n;
     }
     std::size_t Finish(unsigned char*) override { return 0; }
     bool MapsBytes() const override { return true; }
 
 private:
+    enum class Shape { Clear, Set, Toggle, Rot13, Table };
+
+    static Shape ShapeOf(const std::array<unsigned char, 256>& t) {
+        auto all = [&t](auto rule) {
+            for (int b = 0; b < 256; ++b) {
+                if (t[b] != static_cast<unsigned char>(rule(b))) return false;
+            }
+            return true;
+        };
+        if (all([](int b) { return b & 0x7F; })) return Shape::Clear;
+        if (all([](int b) { return b | 0x80; })) return Shape::Set;
+        if (all([](int b) { return b ^ 0x80; })) return Shape::Toggle;
+        if (all([](int b) {
+                const int lower = b | 0x20;
+                if (lower < 'a' || lower > 'z') return b;
+                return lower <= 'm' ? b + 13 : b - 13;
+            })) {
+            return Shape::Rot13;
+        }
+        return Shape::Table;
+    }
+
     std::array<unsigned char, 256> m_table{};
+    Shape m_shape = Shape::Table;
 };
 
 // An '=' whose two following bytes are not yet known is held back, together
@@ -104,11 +198,9 @@ private:
         std::size_t i = 0;
         std::size_t o = 0;
         while (i < n) {
-            const void* hit = std::memchr(w + i, kEquals, n - i);
-            const std::size_t next = hit ? static_cast<const unsigned char*>(hit) - w : n;
-            std::memcpy(out + o, w + i, next - i);
-            o += next - i;
-            i = next;
+            const std::size_t run = CopyUntil(w + i, n - i, out + o, kEquals, kEquals);
+            o += run;
+            i += run;
             if (i == n) break;
             if (i + 2 >= n) break;  // the digits, if any, are in the next piece
             const int v = HexPairValue(w[i + 1], w[i + 2]);
@@ -132,13 +224,6 @@ private:
 // ESC, and a '$' or '(' whose partner byte is in the next piece.
 class RepairJisStream final : public ChunkTransform {
 public:
-    RepairJisStream() {
-        for (int b = 0; b < 256; ++b) {
-            m_stops[0][b] = b == kEsc || b == '$';
-            m_stops[1][b] = b == kEsc || b == '(';
-        }
-    }
-
     std::size_t Feed(const unsigned char* in, std::size_t n, unsigned char* out) override {
         std::size_t i = 0;
         std::size_t o = 0;
@@ -161,12 +246,9 @@ public:
             --m_nSkip;
         }
         while (i < n) {
-            const bool* stops = m_stops[m_bDouble ? 1 : 0];
-            std::size_t run = i;
-            while (run < n && !stops[in[run]]) ++run;
-            std::memcpy(out + o, in + i, run - i);
-            o += run - i;
-            i = run;
+            const std::size_t run = CopyUntil(in + i, n - i, out + o, kEsc, m_bDouble ? '(' : '$');
+            o += run;
+            i += run;
             if (i == n) break;
             const unsigned char c = in[i];
             if (c == kEsc) {
@@ -211,7 +293,6 @@ private:
         return first == '(' && (second == 'J' || second == 'B');
     }
 
-    bool m_stops[2][256] = {};
     bool m_bDouble = false;
     std::size_t m_nSkip = 0;
     int m_held = -1;
@@ -226,11 +307,11 @@ std::unique_ptr<ChunkTransform> MakeChunkTransform(StreamRepair kind) {
         case StreamRepair::RepairJis:
             return std::make_unique<RepairJisStream>();
         default:
-            return std::make_unique<ByteMapStream>(WholeFunction(kind));
+            return std::make_unique<ByteMapStream>(WholeTransform(kind));
     }
 }
 
-ByteString ApplyWhole(StreamRepair kind, const ByteString& w) { return WholeFunction(kind)(w); }
+ByteString ApplyWhole(StreamRepair kind, const ByteString& w) { return WholeTransform(kind)(w); }
 
 ByteString ApplyInChunks(StreamRepair kind, const std::vector<std::string_view>& pieces) {
     auto t = MakeChunkTransform(kind);

@@ -37,7 +37,9 @@ public:
 
 std::unique_ptr<ChunkTransform> MakeChunkTransform(StreamRepair kind);
 
-// The in-memory transform of the same kind, for comparisons and small texts.
+// The in-memory transform of the same kind, for selections and comparisons.
+using WholeRepair = ByteString (*)(const ByteString&);
+WholeRepair WholeTransform(StreamRepair kind);
 ByteString ApplyWhole(StreamRepair kind, const ByteString& w);
 
 // Runs a fresh ChunkTransform over the pieces in order and returns all it wrote.

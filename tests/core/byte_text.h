@@ -3,6 +3,7 @@
 // failure messages so that a high or control byte is never invisible.
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -41,3 +42,9 @@ inline std::string Hex(const ByteString& s) {
 }
 
 }  // namespace skarvel::test
+
+namespace skarvel {
+inline void PrintTo(const Selection& s, std::ostream* os) {
+    *os << "[" << s.start << ", " << s.end << ")";
+}
+}  // namespace skarvel
