@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "byte_text.h"
 #include "repair/Analysis.h"
 
 namespace skarvel {
@@ -84,14 +85,8 @@ TEST(AnalysisReport, ExactBytes) {
 }
 
 TEST(AnalysisReport, SelectionOutsideTextGivesEmptyReport) {
-    struct ReportsSelection : MemoryEditBuffer {
-        using MemoryEditBuffer::MemoryEditBuffer;
-        Selection GetSel() const override { return sel; }
-        Selection sel;
-    };
     for (const Selection sel : {Selection{1, 9}, Selection{3, 1}, Selection{-2, 2}}) {
-        ReportsSelection buf("abcd");
-        buf.sel = sel;
+        test::ReportsSelection buf("abcd", sel);
         EXPECT_EQ(BuildAnalysisReport(buf), "") << sel.start << "," << sel.end;
     }
 }

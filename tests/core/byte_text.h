@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "view/EditBuffer.h"
 
@@ -40,6 +41,18 @@ inline std::string Hex(const ByteString& s) {
     }
     return out.empty() ? "(empty)" : out;
 }
+
+// MemoryEditBuffer keeps its selection inside the text; this one reports
+// whatever selection it is given, as a faulty view might, and counts the
+// attempts to move it.
+struct ReportsSelection : MemoryEditBuffer {
+    ReportsSelection(ByteString text, Selection sel)
+        : MemoryEditBuffer(std::move(text)), sel(sel) {}
+    Selection GetSel() const override { return sel; }
+    void SetSel(Offset, Offset, bool) override { ++setSelCalls; }
+    Selection sel;
+    int setSelCalls = 0;
+};
 
 }  // namespace skarvel::test
 

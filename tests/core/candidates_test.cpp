@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "byte_text.h"
 
@@ -15,7 +16,7 @@ using test::Bytes;
 using test::Hex;
 
 // Candidates written as hex, "" for an empty one.
-void ExpectCandidates(const CandidateSet& got, std::initializer_list<const char*> want,
+void ExpectCandidates(const CandidateSet& got, const std::vector<const char*>& want,
                       Offset wantHighlight) {
     ASSERT_EQ(got.count, static_cast<int>(want.size()));
     int k = 1;
@@ -77,15 +78,10 @@ TEST(EucCandidates, Examples) {
 TEST(GeneralCandidates, WorkedColumns) {
     const struct {
         const char* text;
-        std::array<const char*, 14> fields;
+        std::vector<const char*> fields;
         Offset highlight;
     } cases[] = {
         {"30 21 41",
-         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21 41", "30 21 C1", "30 A1 41",
-          "30 A1 C1", "B0 21 41", "B0 21 C1", "B0 A1 41", "B0 A1 C1"},
-         3},
-        // High bits already set give the same readings.
-        {"B0 A1 C1",
          {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21 41", "30 21 C1", "30 A1 41",
           "30 A1 C1", "B0 21 41", "B0 21 C1", "B0 A1 41", "B0 A1 C1"},
          3},
@@ -116,13 +112,12 @@ TEST(GeneralCandidates, WorkedColumns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const ByteString t = Bytes(c.text);
-        const CandidateSet got = ComputeCandidates(ToolKind::General, t, 0);
-        ExpectCandidates(got,
-                         {c.fields[0], c.fields[1], c.fields[2], c.fields[3], c.fields[4],
-                          c.fields[5], c.fields[6], c.fields[7], c.fields[8], c.fields[9],
-                          c.fields[10], c.fields[11], c.fields[12], c.fields[13]},
-                         c.highlight);
+        ExpectCandidates(ComputeCandidates(ToolKind::General, t, 0), c.fields, c.highlight);
     }
+}
+
+TEST(GeneralCandidates, HighBitsAlreadySetGiveTheSameReadings) {
+    EXPECT_EQ(GeneralCandidates(0xB0, 0xA1, 0xC1).cand, GeneralCandidates(0x30, 0x21, 0x41).cand);
 }
 
 TEST(GeneralCandidates, EveryCombinationOnceWhenNothingIsCut) {
