@@ -8,7 +8,8 @@ asm(".section .rodata\n"
     ".balign 16\n"
     ".globl skarvel_recover_model\n"
     "skarvel_recover_model:\n"
-    ".incbin \"" SKARVEL_RECOVER_MODEL "\"\n"
+    ".incbin \"" SKARVEL_RECOVER_MODEL
+    "\"\n"
     ".globl skarvel_recover_model_end\n"
     "skarvel_recover_model_end:\n"
     ".previous\n");

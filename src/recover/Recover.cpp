@@ -154,10 +154,10 @@ private:
         const auto offeredBy = [&](const Reading& x) {
             for (int k = 0; hasCandidates && k < cs.count; ++k) {
                 const ByteString& c = cs.cand[k];
-                if (c.size() == x.len && std::equal(c.begin(), c.end(), x.out.begin(),
-                                                    [](char u, unsigned char v) {
-                                                        return static_cast<unsigned char>(u) == v;
-                                                    })) {
+                if (c.size() == x.len &&
+                    std::equal(c.begin(), c.end(), x.out.begin(), [](char u, unsigned char v) {
+                        return static_cast<unsigned char>(u) == v;
+                    })) {
                     return static_cast<std::int8_t>(k + 1);
                 }
             }
@@ -338,11 +338,11 @@ private:
     StrippedEncoding m_encoding;
     const CharModel& m_model;
     Offset m_boundary;
-    ByteString m_in;   // the text from m_base on
+    ByteString m_in;    // the text from m_base on
     Offset m_base = 0;  // offset of the first byte not yet written
     Offset m_next = 0;  // next position to expand
     bool m_bEnded = false;
-    std::vector<Hyp> m_hyps;  // m_hyps[0] is the root, at m_base
+    std::vector<Hyp> m_hyps;                             // m_hyps[0] is the root, at m_base
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;  // the end of the line whose kind is known

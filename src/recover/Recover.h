@@ -21,9 +21,9 @@ ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding enc
 
 // What the model prefers at one offset, in the terms of the tool window.
 struct PreferredReading {
-    Offset length = 1;    // bytes the reading covers
-    int candidate = 0;    // the tool's field (1-based) that offers exactly this reading, 0 if none
-    bool bLeave = true;   // the reading leaves the bytes as they are
+    Offset length = 1;   // bytes the reading covers
+    int candidate = 0;   // the tool's field (1-based) that offers exactly this reading, 0 if none
+    bool bLeave = true;  // the reading leaves the bytes as they are
 };
 
 // The reading preferred at offset p when a character starts there, judged
