@@ -22,9 +22,11 @@ constexpr std::size_t kBeam = 6;
 constexpr double kPruneMargin = 12.0;
 constexpr Offset kNoBoundary = -1;
 // A line that holds a byte with its high bit did not pass a path that strips
-// them all; it changes only where the stripped reading is far more likely,
-// such as the rest of a line repaired half by hand.
-constexpr double kIntactLinePenalty = 12.0;
+// them all, or was repaired in part by hand. Starting to change bytes in it
+// costs this much once, so an intact line keeps a rare word that the model
+// would rather read otherwise, and the stripped rest of a line repaired half
+// by hand is still recovered.
+constexpr double kIntactLinePenalty = 16.0;
 constexpr std::size_t kLineLookahead = 4096;
 // Bytes that form no character are all but never what was sent; the model
 // alone would rate them like any rare character.
@@ -54,6 +56,7 @@ struct Hyp {
     std::int32_t parent = -1;
     Offset pos = 0;  // where the reading ends
     Reading reading;
+    bool bRepairing = false;  // has changed a byte of an intact line
 };
 
 }  // namespace
@@ -208,7 +211,7 @@ private:
         auto& bucket = m_pending[h.pos & 3];
         for (int i : bucket) {
             Hyp& o = m_hyps[i];
-            if (o.a == h.a && o.b == h.b) {
+            if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing) {
                 if (h.cost < o.cost) o = h;
                 return;
             }
@@ -244,6 +247,7 @@ private:
                 next.parent = i;
                 next.pos = p + x.len;
                 next.reading = x;
+                next.bRepairing = h.bRepairing && x.id != recover::kNewline;
                 if (x.id == kCarriageReturn) {
                     // A line ends in LF or CR LF alike: CR costs nothing.
                     next.cost = h.cost;
@@ -253,7 +257,10 @@ private:
                     next.cost = h.cost + m_model.CostAfter(weight, h.a, h.b, x.id);
                     if (x.id == recover::kNoChar) next.cost += kNoCharPenalty;
                     next.cost += kCharBias;
-                    if (m_bIntactLine && !x.bLeave) next.cost += kIntactLinePenalty;
+                    if (m_bIntactLine && !x.bLeave && !h.bRepairing) {
+                        next.cost += kIntactLinePenalty;
+                        next.bRepairing = true;
+                    }
                     // Every line starts afresh, as the model was trained.
                     next.a = x.id == recover::kNewline ? recover::kNewline : h.b;
                     next.b = x.id;
