@@ -10,7 +10,7 @@ suite's help, GFDL-1.2+ without invariant sections for the image editor's); inst
         debian-policy-ja debian-edu-doc-ja aptitude-doc-ja maint-guide-ja \
         libreoffice-help-ja gimp-help-ja dpkg apt man-db debianutils \
         base-passwd coreutils binutils-common libc-l10n gettext tar make \
-        diffutils wget gnupg-l10n
+        diffutils wget gnupg-l10n dpkg-dev debhelper po4a mecab-ipadic
 
 then run   python3 tools/build_model.py -o src/recover/model/ja.bin
 
@@ -78,7 +78,7 @@ DICTIONARY = ("mecab-ipadic", "/usr/share/mecab/dic/ipadic/*.csv")
 DICTIONARY_SKIP = ("Noun.name", "Noun.place", "Noun.org", "Noun.proper", "Symbol")
 
 # Only these packages' manual pages are read from /usr/share/man/ja.
-MAN_PACKAGES = ("dpkg", "apt", "man-db", "debianutils", "base-passwd")
+MAN_PACKAGES = ("dpkg", "dpkg-dev", "apt", "man-db", "debianutils", "base-passwd", "debhelper", "po4a")
 
 NUM_ASCII = 128
 KANA_BASE = 128
@@ -336,7 +336,7 @@ def p_bi_of(p_bi, gamma2, p_uni, b, c):
     return gamma2.get(b, 1.0) * p_uni[c]
 
 
-NUM_CLASSES = 13
+NUM_CLASSES = 19
 
 
 def char_class(c):
@@ -344,29 +344,43 @@ def char_class(c):
     how likely their classes are to follow each other."""
     if c == NEWLINE:
         return 0
-    if c == 0x20:
-        return 1
     if c < NUM_ASCII:
         ch = chr(c)
+        if ch == " ":
+            return 1
         if ch.isdigit():
             return 2
-        if ch.isalpha():
+        if ch.isupper():
             return 3
-        return 4 if c > 0x20 and c < 0x7F else 5
+        if ch.islower():
+            return 4
+        if ch in "()[]{}<>":
+            return 5
+        if ch in "\"'`":
+            return 6
+        if ch in ".,:;!?":
+            return 7
+        return 8 if 0x20 < c < 0x7F else 9
     if c < JIS_BASE:
-        return 6
-    if c >= JIS0212_ID:
-        return 12
-    row, cell = (c - JIS_BASE) // 94 + 1, (c - JIS_BASE) % 94 + 1
-    if row == 4:
-        return 7
-    if row == 5 or (row == 1 and cell == 28):
-        return 8
-    if row == 3:
         return 10
-    if row >= 16:
+    if c >= JIS0212_ID:
+        return 18
+    row, cell = (c - JIS_BASE) // 94 + 1, (c - JIS_BASE) % 94 + 1
+    if row == 1 and cell == 1:
+        return 1
+    if row == 4:
         return 11
-    return 9 if row <= 8 else 12
+    if row == 5 or (row == 1 and cell == 28):
+        return 12
+    if row == 1 and 2 <= cell <= 5:
+        return 13
+    if row == 1 and 42 <= cell <= 59:
+        return 14
+    if row == 3:
+        return 16
+    if row >= 16:
+        return 17
+    return 15 if row <= 8 else 18
 
 
 def class_model(seqs, p_uni):

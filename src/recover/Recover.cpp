@@ -28,6 +28,7 @@ constexpr Offset kNoBoundary = -1;
 // by hand is still recovered.
 constexpr double kIntactLinePenalty = 16.0;
 constexpr std::size_t kLineLookahead = 4096;
+constexpr double kLoneLineEndPenalty = 8.0;
 // Bytes that form no character are all but never what was sent; the model
 // alone would rate them like any rare character.
 constexpr double kNoCharPenalty = 20.0;
@@ -97,10 +98,15 @@ private:
     bool SeeLine() {
         if (m_next < m_lineEnd) return true;
         const std::size_t from = static_cast<std::size_t>(m_next - m_base);
+        // Only a bounded stretch is searched, so where a line is cut never
+        // depends on how much of the text has arrived.
+        const std::size_t limit = std::min(m_in.size(), from + kLineLookahead);
         std::size_t lf = m_in.find('\n', from);
-        if (lf == ByteString::npos) {
+        if (lf == ByteString::npos || lf >= limit) {
             if (!m_bEnded && m_in.size() - from < kLineLookahead) return false;
-            lf = std::min(m_in.size(), from + kLineLookahead) - 1;
+            lf = limit - 1;
+        } else if (lf > from && m_in[lf - 1] == '\r') {
+            m_bCrLfText = true;
         }
         m_lineEnd = m_base + static_cast<Offset>(lf) + 1;
         m_bIntactLine = std::any_of(m_in.begin() + static_cast<std::ptrdiff_t>(from),
@@ -248,13 +254,19 @@ private:
                 next.pos = p + x.len;
                 next.reading = x;
                 next.bRepairing = h.bRepairing && x.id != recover::kNewline;
+                // A text whose lines end in CR LF has no lone CR or LF but
+                // where a stripped lead byte left one.
+                const bool bAfterCr = h.reading.id == kCarriageReturn && h.reading.len == 1;
+                if (m_bCrLfText && bAfterCr != (x.id == recover::kNewline)) {
+                    next.cost += kLoneLineEndPenalty;
+                }
                 if (x.id == kCarriageReturn) {
                     // A line ends in LF or CR LF alike: CR costs nothing.
-                    next.cost = h.cost;
+                    next.cost += h.cost;
                     next.a = h.a;
                     next.b = h.b;
                 } else {
-                    next.cost = h.cost + m_model.CostAfter(weight, h.a, h.b, x.id);
+                    next.cost += h.cost + m_model.CostAfter(weight, h.a, h.b, x.id);
                     if (x.id == recover::kNoChar) next.cost += kNoCharPenalty;
                     next.cost += kCharBias;
                     if (m_bIntactLine && !x.bLeave && !h.bRepairing) {
@@ -354,6 +366,7 @@ private:
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;  // the end of the line whose kind is known
     bool m_bIntactLine = false;
+    bool m_bCrLfText = false;  // a line seen so far ended in CR LF
 };
 
 StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding)
