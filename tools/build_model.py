@@ -2,9 +2,16 @@
 """Builds the character trigram model that recovers Japanese text whose high
 bits a 7-bit mail path stripped.
 
-The text comes from Debian's Japanese documentation packages (see SOURCES
-below: GPL-2+, the FAQ's verbatim-copying licence, MPL-2.0 for the office
-suite's help, GFDL-1.2+ without invariant sections for the image editor's); install them first with
+The text is Japanese that Debian packages ship and that may be passed on:
+documentation (debian-reference-ja, developers-reference-ja, debian-edu-doc-ja,
+aptitude-doc-ja, maint-guide-ja: GPL-2+; debian-faq-ja: verbatim copying and
+modified versions under the same notice; debian-policy-ja: GPL-2+ and BSD;
+libreoffice-help-ja: MPL-2.0; gimp-help-ja: GFDL-1.2+ without invariant
+sections), the Japanese manual pages that dpkg, apt, man-db, debhelper, po4a
+and a few others ship themselves, the Japanese message catalogues of GNU and
+Debian tools (GPL/LGPL), and the words of mecab-ipadic (BSD-3-Clause with
+the ICOT term) minus proper names. The shipped model holds only counts
+derived from them, no text. Install them first with
 
     apt-get install debian-reference-ja debian-faq-ja developers-reference-ja \
         debian-policy-ja debian-edu-doc-ja aptitude-doc-ja maint-guide-ja \
@@ -12,7 +19,15 @@ suite's help, GFDL-1.2+ without invariant sections for the image editor's); inst
         base-passwd coreutils binutils-common libc-l10n gettext tar make \
         diffutils wget gnupg-l10n dpkg-dev debhelper po4a mecab-ipadic
 
-then run   python3 tools/build_model.py -o src/recover/model/ja.bin
+then run, from the repository's root,
+
+    python3 tools/build_model.py -o src/recover/model/ja.bin \
+        --exclude ../shared/corpus/ja_dev_utf8.txt
+
+--exclude keeps every sentence of the evaluation texts out of the training
+text (also where one sits inside a longer line), so figures measured on them
+are fair. With the package versions of Debian 12 this rebuilds the committed
+model byte for byte. The build itself never runs this script.
 
 Characters are numbered independently of the byte encoding, so the one model
 serves EUC-JP and Shift_JIS alike (see CharId in src/recover/CharModel.h):
@@ -461,7 +476,7 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("-o", "--output", required=True)
-    ap.add_argument("--min-trigram", type=int, default=2, help="drop trigrams seen fewer times")
+    ap.add_argument("--min-trigram", type=int, default=1, help="drop trigrams seen fewer times")
     ap.add_argument("--extra", action="append", default=[], help="more UTF-8 text files, one sentence a line")
     ap.add_argument("--exclude", action="append", default=[], help="UTF-8 files whose lines must not be trained on")
     ap.add_argument("--wrap", type=int, default=36, help="width at which every other long line is broken")
