@@ -69,7 +69,7 @@ SOURCES = [
     ("gimp-help-ja", "/usr/share/gimp/2.0/help/ja/**/*.html", "html"),
     # Japanese manual pages that programs ship themselves (not the separate
     # translation collection): they teach the model roff's escapes.
-    ("dpkg", "/usr/share/man/ja/man*/*.gz", "man"),
+    ("manual pages", "/usr/share/man/ja/man*/*.gz", "man"),
     # Message catalogues: usage texts and messages, mixing ASCII and Japanese.
     ("coreutils", "/usr/share/locale/ja/LC_MESSAGES/coreutils.mo", "mo"),
     ("binutils-common", "/usr/share/locale/ja/LC_MESSAGES/b*.mo", "mo"),
