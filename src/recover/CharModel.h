@@ -30,7 +30,8 @@ public:
     explicit CharModel(const unsigned char* data, std::size_t size);
     bool IsValid() const { return !m_uni.empty(); }
 
-    // -ln P(c | a b), read as the trigram if stored, else backed off.
+    // The cost of c after a b: -ln P(c | a b), read as the trigram if stored,
+    // else backed off, averaged with -ln P(c | b).
     double Cost(CharId a, CharId b, CharId c) const;
 
     // The weight of context (a b), looked up once and reused for every
@@ -48,6 +49,7 @@ private:
     static constexpr std::uint64_t kEmptyTri = ~std::uint64_t{0};
 
     const BigramSlot* FindBigram(CharId b, CharId c) const;
+    double BigramCost(CharId a, CharId b, CharId c) const;
     bool FindTrigram(CharId a, CharId b, CharId c, std::uint16_t& cost) const;
 
     std::vector<std::uint16_t> m_uni;     // -ln P(c)

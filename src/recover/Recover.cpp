@@ -35,7 +35,7 @@ constexpr double kNoCharPenalty = 20.0;
 // Reading two ASCII bytes as two characters takes two of the model's
 // guesses where a two-byte character takes one; a small bonus per character
 // offsets that, which the dev texts bear out.
-constexpr double kCharBias = -2.0;
+constexpr double kCharBias = -1.5;
 constexpr CharId kCarriageReturn = 0x0D;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
