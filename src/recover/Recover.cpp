@@ -65,8 +65,11 @@ struct Hyp {
 // A Viterbi search over the readings of a text that arrives in pieces.
 class StrippedTextRecoverer::Impl {
 public:
-    Impl(StrippedEncoding encoding, Offset boundary)
-        : m_encoding(encoding), m_model(CharModel::BuiltIn()), m_boundary(boundary) {
+    Impl(StrippedEncoding encoding, Offset boundary, Offset maxPending)
+        : m_encoding(encoding),
+          m_model(CharModel::BuiltIn()),
+          m_boundary(boundary),
+          m_maxPending(std::max<Offset>(maxPending, 512)) {
         m_hyps.push_back(Hyp{});
         m_pending[0].push_back(0);
     }
@@ -310,7 +313,7 @@ private:
         const std::int32_t ancestor = CommonAncestor(Live());
         if (ancestor > 0) Commit(ancestor, out);
         const Offset pending = m_next - m_base;
-        if (pending > kMaxPending) {
+        if (pending > m_maxPending) {
             auto live = Live();
             const auto best = *std::min_element(live.begin(), live.end(), [&](int x, int y) {
                 return m_hyps[x].cost < m_hyps[y].cost;
@@ -328,8 +331,10 @@ private:
             if (keep > 0) Commit(keep, out);
         }
         // Checking again only after a stretch as long as the one still
-        // pending keeps the work per byte bounded.
-        m_checkAt = std::max<Offset>(64, (m_next - m_base) + (m_next - m_base) / 2);
+        // pending keeps the work per byte bounded; never later than the limit.
+        const Offset pendingNow = m_next - m_base;
+        m_checkAt =
+            std::min<Offset>(std::max<Offset>(64, pendingNow + pendingNow / 2), m_maxPending + 1);
     }
 
     // Writes the readings from the root to hypothesis `to`, which becomes the
@@ -357,6 +362,7 @@ private:
     StrippedEncoding m_encoding;
     const CharModel& m_model;
     Offset m_boundary;
+    Offset m_maxPending;
     ByteString m_in;    // the text from m_base on
     Offset m_base = 0;  // offset of the first byte not yet written
     Offset m_next = 0;  // next position to expand
@@ -369,8 +375,8 @@ private:
     bool m_bCrLfText = false;  // a line seen so far ended in CR LF
 };
 
-StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding)
-    : m_impl(std::make_unique<Impl>(encoding, kNoBoundary)) {}
+StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding, Offset maxPending)
+    : m_impl(std::make_unique<Impl>(encoding, kNoBoundary, maxPending)) {}
 StrippedTextRecoverer::~StrippedTextRecoverer() = default;
 void StrippedTextRecoverer::Feed(std::string_view piece, ByteString& out) {
     m_impl->Feed(piece, out);
@@ -393,7 +399,7 @@ PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding enc
     if (p < 0 || p >= n) return result;
     const Offset lo = std::max<Offset>(0, p - kSpan);
     const Offset hi = std::min(n, p + kSpan);
-    StrippedTextRecoverer::Impl impl(encoding, p - lo);
+    StrippedTextRecoverer::Impl impl(encoding, p - lo, StrippedTextRecoverer::kMaxPending);
     std::vector<std::pair<Offset, Reading>> readings;
     impl.m_record = &readings;
     ByteString ignored;

@@ -38,7 +38,9 @@ PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding enc
 // gives for it unless the stretch limit was reached.
 class StrippedTextRecoverer {
 public:
-    explicit StrippedTextRecoverer(StrippedEncoding encoding);
+    // maxPending: bytes held back at most before the best reading so far is
+    // taken regardless.
+    explicit StrippedTextRecoverer(StrippedEncoding encoding, Offset maxPending = kMaxPending);
     ~StrippedTextRecoverer();
     StrippedTextRecoverer(const StrippedTextRecoverer&) = delete;
     StrippedTextRecoverer& operator=(const StrippedTextRecoverer&) = delete;
@@ -48,7 +50,6 @@ public:
     // The text has ended: appends the rest.
     void Finish(ByteString& out);
 
-    // Bytes held back at most before the best reading is taken regardless.
     static constexpr Offset kMaxPending = 16384;
 
 private:

@@ -181,22 +181,26 @@ TEST(StrippedTextRecoverer, PiecesGiveWhatTheWholeTextGives) {
     }
 }
 
-// A long stretch on which the likely readings never agree (every '$' could
-// start a two-byte character) is written once it passes the pending limit,
-// still byte for byte and as the tool's readings.
-TEST(StrippedTextRecoverer, EndlessAmbiguityIsWrittenInBoundedStretches) {
-    const ByteString text(4 * StrippedTextRecoverer::kMaxPending + 3, '$');
-    StrippedTextRecoverer r(StrippedEncoding::EucJp);
+// A long run of 0x02 (a stripped Shift_JIS lead byte, which pairs with the
+// next byte either way) keeps two readings alive for thousands of bytes. Past
+// the limit the best reading so far is written: the bytes held back stay
+// bounded (the line's lookahead comes on top), and what is written keeps the
+// length and is made of the tool's readings.
+TEST(StrippedTextRecoverer, HoldsBackNoMoreThanItsLimit) {
+    constexpr Offset kLimit = 600;
+    constexpr std::size_t kPiece = 64;
+    const ByteString text(20000, '\x02');
+    StrippedTextRecoverer r(StrippedEncoding::ShiftJis, kLimit);
     ByteString out;
     std::size_t mostHeld = 0;
-    for (std::size_t at = 0; at < text.size(); at += 512) {
-        r.Feed(std::string_view(text).substr(at, 512), out);
-        mostHeld = std::max(mostHeld, std::min(text.size(), at + 512) - out.size());
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+        r.Feed(std::string_view(text).substr(at, kPiece), out);
+        mostHeld = std::max(mostHeld, std::min(text.size(), at + kPiece) - out.size());
     }
     r.Finish(out);
     EXPECT_EQ(out.size(), text.size());
-    EXPECT_LE(mostHeld, static_cast<std::size_t>(StrippedTextRecoverer::kMaxPending) + 4096);
-    EXPECT_TRUE(MadeOfToolReadings(text, out, ToolKind::Euc));
+    EXPECT_LE(mostHeld, static_cast<std::size_t>(kLimit) + 4096 + kPiece);
+    EXPECT_TRUE(MadeOfToolReadings(text, out, ToolKind::Sjis));
 }
 
 TEST(PreferredReadingAt, AnswersInTheToolsTerms) {
