@@ -6,6 +6,8 @@ set -euo pipefail
 BIN=$(realpath "$1")
 MIB=${2:-256}
 RUNS=${RUNS:-3}
+# SINK=pipe sends every output through a pipe to cat instead of to /dev/null.
+SINK=${SINK:-null}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 FILE=$WORK/mail.txt
@@ -31,12 +33,16 @@ with open(sys.argv[1], "wb") as f:
 PY
 cat "$FILE" >/dev/null  # into the page cache, so every run reads from memory
 
-# best of RUNS wall-clock seconds for: sh -c CMD < FILE > /dev/null
+# best of RUNS wall-clock seconds for: sh -c CMD < FILE > /dev/null (or | cat)
 best() {
     local cmd=$1 t0 t1 dt b=""
     for _ in $(seq "$RUNS"); do
         t0=$(date +%s.%N)
-        sh -c "$cmd" <"$FILE" >/dev/null
+        if [ "$SINK" = pipe ]; then
+            sh -c "$cmd | cat" <"$FILE" >/dev/null
+        else
+            sh -c "$cmd" <"$FILE" >/dev/null
+        fi
         t1=$(date +%s.%N)
         dt=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
         b=$(awk -v d="$dt" -v b="$b" 'BEGIN { print (b == "" || d < b) ? d : b }')
@@ -52,7 +58,7 @@ row() {  # name ours_cmd peer_name peer_cmd goal
         "$1" "$ours" "$3" "$theirs" "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')" "$5"
 }
 
-echo "input: $MIB MiB mail-like text, best of $RUNS runs, output to /dev/null"
+echo "input: $MIB MiB mail-like text, best of $RUNS runs, output to ${SINK/null//dev/null}"
 row rot13 "'$BIN' rot13" "tr (rot13)" "tr 'A-Za-z' 'N-ZA-Mn-za-m'" 1.0
 row high-bit-set "'$BIN' high-bit-set" "tr (set)" "tr '\\000-\\177' '\\200-\\377'" 1.0
 row high-bit-clear "'$BIN' high-bit-clear" "tr (clear)" "tr '\\200-\\377' '\\000-\\177'" 1.0
@@ -61,3 +67,12 @@ row high-bit-toggle "'$BIN' high-bit-toggle" "tr (toggle)" \
 row hex-to-char "'$BIN' hex-to-char" "qprint -d" "qprint -d" 0.3
 row hex-to-char "'$BIN' hex-to-char" "python3 quopri -d" "python3 -m quopri -d" "-"
 row jis "'$BIN' jis" "tr a a (pass-through)" "tr a a" 1.5
+
+# Peak memory of the streaming commands on the same file (the goal: under
+# 32 MB whatever the size of the input).
+if [ -x /usr/bin/time ]; then
+    for cmd in rot13 high-bit-set high-bit-clear high-bit-toggle hex-to-char jis; do
+        kb=$( { /usr/bin/time -f %M "$BIN" "$cmd" "$FILE" >/dev/null; } 2>&1 | tail -1)
+        printf '%-16s peak RSS %6.1f MB on %s MiB\n' "$cmd" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$MIB"
+    done
+fi

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/Messages.h"
 
@@ -27,6 +29,33 @@ std::string ResolveTarget(const std::string& path) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
     return path;
+}
+
+// The temporary file being written, for removal when a signal ends the
+// program half-way; only one output is open at a time.
+char g_tempPath[PATH_MAX + 32];
+volatile std::sig_atomic_t g_bTempLive = 0;
+
+extern "C" void RemoveTempAndEnd(int sig) {
+    if (g_bTempLive) ::unlink(g_tempPath);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void WatchTemp(const std::string& temp) {
+    if (temp.size() >= sizeof g_tempPath) return;
+    std::memcpy(g_tempPath, temp.c_str(), temp.size() + 1);
+    g_bTempLive = 1;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction action {};
+        action.sa_handler = RemoveTempAndEnd;
+        sigemptyset(&action.sa_mask);
+        struct sigaction old {};
+        // A signal the caller chose to ignore stays ignored.
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+            ::sigaction(sig, &action, nullptr);
+        }
+    }
 }
 
 }  // namespace
@@ -85,7 +114,7 @@ ByteString InputFile::ReadAll() {
     return text;
 }
 
-OutputFile::OutputFile(const std::string& path, bool bKeepMode) {
+OutputFile::OutputFile(const std::string& path) {
     if (path.empty()) {
         m_fd = 1;
         m_name = kStdoutName;
@@ -93,6 +122,21 @@ OutputFile::OutputFile(const std::string& path, bool bKeepMode) {
     }
     m_name = path;
     m_target = ResolveTarget(path);
+    struct stat existing {};
+    if (::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe cannot be replaced, only written to; renaming a
+        // file over /dev/null would be a disaster.
+        if (S_ISDIR(existing.st_mode)) throw IoError{m_name, EISDIR};
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0) throw IoError{m_name, errno};
+        m_bDirect = true;
+        return;
+    }
+    // Replacing by rename needs only the directory; a file the user may not
+    // write to stays protected all the same.
+    if (::access(m_target.c_str(), F_OK) == 0 && ::access(m_target.c_str(), W_OK) != 0) {
+        throw IoError{m_name, errno};
+    }
     m_temp = DirectoryOf(m_target) + "/.skarvel-repair.XXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0) {
@@ -100,25 +144,25 @@ OutputFile::OutputFile(const std::string& path, bool bKeepMode) {
         m_temp.clear();
         throw IoError{m_name, err};
     }
+    WatchTemp(m_temp);
     // mkstemp gives 0600. A new file gets what the user's umask allows; an
-    // existing one keeps its permissions when asked, as an editor's save does.
+    // existing one keeps its permissions, as an editor's save does.
     mode_t mode = 0666;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode &= ~mask;
     struct stat st {};
     if (::stat(m_target.c_str(), &st) == 0) {
-        if (bKeepMode) {
-            mode = st.st_mode & 07777;
-            // Only possible for the owner or root; otherwise the new file is the user's.
-            if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
-                mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-            }
+        mode = st.st_mode & 07777;
+        // Only possible for the owner or root; otherwise the new file is the user's.
+        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
+            mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
         }
     }
     if (::fchmod(m_fd, mode) != 0) {
         const int err = errno;
         ::close(m_fd);
+        g_bTempLive = 0;
         ::unlink(m_temp.c_str());
         m_temp.clear();
         throw IoError{m_name, err};
@@ -126,8 +170,10 @@ OutputFile::OutputFile(const std::string& path, bool bKeepMode) {
 }
 
 OutputFile::~OutputFile() {
+    if (m_bDirect) ::close(m_fd);
     if (m_temp.empty() || m_bDone) return;
     ::close(m_fd);
+    g_bTempLive = 0;
     ::unlink(m_temp.c_str());
 }
 
@@ -145,12 +191,19 @@ void OutputFile::Write(const void* data, std::size_t n) {
 }
 
 void OutputFile::Commit() {
+    if (m_bDirect) {
+        if (::close(m_fd) != 0) throw IoError{m_name, errno};
+        m_bDirect = false;
+        return;
+    }
     if (m_temp.empty()) return;
     if (::fsync(m_fd) != 0) throw IoError{m_name, errno};
     const int rc = ::close(m_fd);
     m_bDone = true;
-    if (rc != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        const int err = errno;
+    const bool bRenamed = rc == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    const int err = errno;
+    g_bTempLive = 0;
+    if (!bRenamed) {
         ::unlink(m_temp.c_str());
         throw IoError{m_name, err};
     }

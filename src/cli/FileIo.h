@@ -45,10 +45,11 @@ class OutputFile {
 public:
     // An empty path is standard output, written as it comes. Any other path is
     // written to a temporary file beside it, which Commit renames over it; a
-    // file never committed is removed and the original stays as it was.
-    // bKeepMode copies the permissions (and where allowed the owner) of the
-    // file being replaced. Throws IoError.
-    OutputFile(const std::string& path, bool bKeepMode);
+    // file never committed is removed and the original stays as it was. A
+    // replaced file keeps its permissions and, where allowed, its owner, as it
+    // would when written through a shell redirection. A device or a pipe is
+    // written to directly. Throws IoError.
+    explicit OutputFile(const std::string& path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -58,9 +59,10 @@ public:
 
 private:
     int m_fd = 1;
-    std::string m_name;    // for messages
-    std::string m_target;  // the file replaced (symbolic links followed)
-    std::string m_temp;    // empty for standard output
+    std::string m_name;      // for messages
+    std::string m_target;    // the file replaced (symbolic links followed)
+    std::string m_temp;      // empty for standard output and direct writes
+    bool m_bDirect = false;  // a device or pipe, written in place
     bool m_bDone = false;
 };
 

@@ -24,8 +24,9 @@ Commands:
   candidates --tool sjis|euc|general
                     write the repair tool's candidates for the bytes at the caret:
                     one line "<field id> <hex bytes>" or "<field id> -" per field,
-                    then "highlight N", or "highlight -" when the tool offers
-                    nothing there and leaves the selection alone
+                    then "highlight N" (the bytes the tool highlights), or
+                    "highlight -" when fewer than two bytes lie from the caret
+                    on and the tool leaves the selection alone
   recover --encoding euc-jp|shift_jis
                     put back the high bits that a 7-bit mail path stripped from
                     Japanese text: at each byte a language model picks among the
@@ -44,7 +45,7 @@ Options:
 
 A command works on the selection when there is one, else on the whole text.
 -o and --in-place replace their file only once the whole result is written,
-keeping --in-place's file permissions; on failure the file is left untouched.
+keeping its permissions; on failure the file is left untouched.
 Whole-text repairs stream, so files of any size are repaired in little memory.
 
 Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage,

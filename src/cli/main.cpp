@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -166,7 +167,7 @@ int RunInMemory(const Options& o, InputFile& in) {
             result = buffer.Text();
             break;
     }
-    OutputFile out(OutputPath(o), o.bInPlace);
+    OutputFile out(OutputPath(o));
     out.Write(result.data(), result.size());
     out.Commit();
     if (o.bShowSelection) {
@@ -200,7 +201,7 @@ int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
     std::vector<unsigned char> input(kChunk);
     ByteString head;
     if (!CaretInsideStream(o, in, input, head)) return kExitOutside;
-    OutputFile out(OutputPath(o), o.bInPlace);
+    OutputFile out(OutputPath(o));
     auto t = MakeChunkTransform(kind);
     std::vector<unsigned char> output(t->MapsBytes() ? 0 : ChunkTransform::MaxOutput(kChunk));
     auto feed = [&](const unsigned char* data, std::size_t n) {
@@ -235,7 +236,7 @@ int RunRecoverStreaming(const Options& o, InputFile& in) {
     std::vector<unsigned char> input(kChunk);
     ByteString head;
     if (!CaretInsideStream(o, in, input, head)) return kExitOutside;
-    OutputFile out(OutputPath(o), o.bInPlace);
+    OutputFile out(OutputPath(o));
     StrippedTextRecoverer recoverer(*o.encoding);
     ByteString settled;
     auto flush = [&] {
@@ -258,6 +259,9 @@ int RunRecoverStreaming(const Options& o, InputFile& in) {
 }
 
 int Run(int argc, char** argv) {
+    // Past a file size limit a write then fails with EFBIG and is reported,
+    // instead of the signal ending the program with a half-written file.
+    std::signal(SIGXFSZ, SIG_IGN);
     const ParseResult parsed = ParseCommandLine(argc, argv);
     if (!parsed.error.empty()) {
         Complain("%s", parsed.error.c_str());

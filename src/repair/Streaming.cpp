@@ -154,6 +154,8 @@ private:
 class HexToCharStream final : public ChunkTransform {
 public:
     std::size_t Feed(const unsigned char* in, std::size_t n, unsigned char* out) override {
+        // An empty piece may come without any buffer; it changes nothing.
+        if (n == 0) return 0;
         std::size_t written = 0;
         std::size_t i = 0;
         if (m_nHeld > 0) {
@@ -225,9 +227,9 @@ private:
 class RepairJisStream final : public ChunkTransform {
 public:
     std::size_t Feed(const unsigned char* in, std::size_t n, unsigned char* out) override {
+        if (n == 0) return 0;
         std::size_t i = 0;
         std::size_t o = 0;
-        if (n == 0) return 0;
         if (m_held >= 0) {
             const unsigned char first = static_cast<unsigned char>(m_held);
             m_held = -1;

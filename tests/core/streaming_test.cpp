@@ -120,6 +120,32 @@ TEST(Streaming, ByteMapsRepairInPlace) {
     }
 }
 
+// Callers hand over an empty read as a null buffer; what is held back survives it.
+TEST(Streaming, EmptyPieceWithoutBufferKeepsHeldBytes) {
+    const struct {
+        StreamRepair kind;
+        ByteString first, second, expected;
+    } cases[] = {
+        {StreamRepair::HexToChar, "x=4", "1", "xA"},
+        {StreamRepair::RepairJis, "a$", "B", "a\x1b$B"},
+        {StreamRepair::RepairJis, "\x1b", "$B", "\x1b$B"},
+    };
+    for (const auto& c : cases) {
+        auto t = MakeChunkTransform(c.kind);
+        unsigned char out[64];
+        ByteString result;
+        auto feed = [&](const ByteString& s) {
+            result.append(reinterpret_cast<const char*>(out),
+                          t->Feed(reinterpret_cast<const unsigned char*>(s.data()), s.size(), out));
+        };
+        feed(c.first);
+        result.append(reinterpret_cast<const char*>(out), t->Feed(nullptr, 0, out));
+        feed(c.second);
+        result.append(reinterpret_cast<const char*>(out), t->Finish(out));
+        EXPECT_EQ(Hex(result), Hex(c.expected)) << Hex(c.first) << "| |" << Hex(c.second);
+    }
+}
+
 // A transform must never write past the room MaxOutput promises, also for
 // the densest possible run of restored designations.
 TEST(Streaming, OutputStaysWithinPromisedRoom) {

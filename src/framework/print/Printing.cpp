@@ -1,0 +1,180 @@
+#include "framework/print/Printing.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "doc/Messages.h"
+
+namespace skarvel {
+
+namespace {
+
+QString Text(MessageId id) {
+    const std::string_view t = MessageText(id);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+}  // namespace
+
+bool IsSystemFontName(const QFont& font) {
+    return font.family().compare(QLatin1String("system"), Qt::CaseInsensitive) == 0;
+}
+
+QFont PrinterDefaultFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(10);
+    return font;
+}
+
+QFont PrinterFont(const QFont& viewFont, bool viewUsesSystemFont, const QPaintDevice* screen,
+                  const QPaintDevice* printer) {
+    if (viewUsesSystemFont || IsSystemFontName(viewFont))
+        return QFont(PrinterDefaultFont(), printer);
+
+    // Without a window at hand, the screen the view is most likely on.
+    double screenDpiX = 96, screenDpiY = 96;
+    if (screen) {
+        screenDpiX = screen->logicalDpiX();
+        screenDpiY = screen->logicalDpiY();
+    } else if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        screenDpiX = primary->logicalDotsPerInchX();
+        screenDpiY = primary->logicalDotsPerInchY();
+    }
+    const double scaleY = printer->logicalDpiY() / screenDpiY;
+    const double scaleX = printer->logicalDpiX() / screenDpiX;
+    QFont font(viewFont, printer);
+    // A size in points already means the same height on every device; a size
+    // in pixels is the screen's and has to grow with the printer's resolution.
+    if (viewFont.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(viewFont.pixelSize() * scaleY))));
+    // Qt sizes a font by the vertical resolution; where the printer's dots are
+    // not square in the same way as the screen's, stretch the width to match.
+    if (std::abs(scaleX - scaleY) > 1e-6) {
+        const int stretch = viewFont.stretch() > 0 ? viewFont.stretch() : 100;
+        font.setStretch(std::clamp(int(std::lround(stretch * scaleX / scaleY)), 1, 4000));
+    }
+    return font;
+}
+
+PrintResult PrintPages(QPrinter& printer, PrintSource& source, const QFont& font,
+                       PrintProgress* progress) {
+    PrintResult result;
+    QPainter painter;
+    if (!painter.begin(&printer)) return result;
+
+    const QRect pageRect(QPoint(0, 0),
+                         printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const int count = source.Paginate(&printer, pageRect, font);
+    int first = 1, last = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::max(1, printer.fromPage());
+        last = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
+    }
+    if (progress) progress->SetPageCount(count);
+
+    result.status = PrintStatus::Printed;
+    for (int page = first; page <= last; ++page) {
+        if (progress && !progress->StartPage(page)) {
+            printer.abort();
+            painter.end();
+            // What was printed to a file so far is not the document the user asked for.
+            if (!printer.outputFileName().isEmpty()) QFile::remove(printer.outputFileName());
+            result.status = PrintStatus::Cancelled;
+            return result;
+        }
+        if (page > first && !printer.newPage()) {
+            result.status = PrintStatus::Failed;
+            break;
+        }
+        source.DrawPage(painter, pageRect, page);
+        ++result.pagesPrinted;
+    }
+    if (!painter.end() && result.status == PrintStatus::Printed)
+        result.status = PrintStatus::Failed;
+    return result;
+}
+
+PrintProgressBox::PrintProgressBox(const QString& title, const QString& printerName,
+                                   QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QApplication::applicationDisplayName());
+    auto* layout = new QVBoxLayout(this);
+    for (const QString& line :
+         {Text(MessageId::Printing), title, Text(MessageId::PrintingOnThe), printerName}) {
+        auto* label = new QLabel(line, this);
+        label->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(label);
+    }
+    m_pPage = new QLabel(this);
+    m_pPage->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_pPage);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* cancel = buttons->addButton(Text(MessageId::Cancel), QDialogButtonBox::RejectRole);
+    connect(cancel, &QPushButton::clicked, this, &PrintProgressBox::Cancel);
+    layout->addWidget(buttons);
+}
+
+void PrintProgressBox::SetPageCount(int) {}
+
+bool PrintProgressBox::StartPage(int page) {
+    m_pPage->setText(QString::fromStdString(
+        FormatMessage(MessageText(MessageId::PrintingPage), std::to_string(page))));
+    // Let the box repaint and the Cancel button be clicked between pages.
+    QCoreApplication::processEvents();
+    return !m_bCancelled;
+}
+
+QString PrintProgressBox::PageText() const { return m_pPage->text(); }
+
+PrintResult PrintWithDialog(QWidget* parent, QPrinter& printer, const PrintRequest& request,
+                            const PrintHooks& hooks) {
+    PrintResult result;
+    result.status = PrintStatus::Cancelled;
+    const bool chosen = hooks.choosePrinter ? hooks.choosePrinter(printer, parent) : [&] {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!chosen) return result;
+
+    const QFont font = PrinterFont(request.viewFont, request.viewUsesSystemFont, parent, &printer);
+    PrintProgressBox box(request.title, PrinterDisplayName(printer), parent);
+    // Escape or the window's close button cancels like the button.
+    QObject::connect(&box, &QDialog::rejected, &box, &PrintProgressBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    result = PrintPages(printer, *request.source, font, &box);
+    box.hide();
+    if (result.status == PrintStatus::Failed) {
+        const QString message = Text(MessageId::PrintFailed);
+        if (hooks.report)
+            hooks.report(message, parent);
+        else
+            QMessageBox::warning(parent, Text(MessageId::AppCaption), message);
+    }
+    return result;
+}
+
+bool PrintSetup(QWidget* parent, QPrinter& printer) {
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString PrinterDisplayName(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
+        return printer.outputFileName();
+    return printer.printerName();
+}
+
+}  // namespace skarvel
