@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "recover/CharModel.h"
@@ -16,6 +15,8 @@ using recover::CharModel;
 
 namespace {
 
+// Readings kept alive per byte offset: more changes nothing measurable on
+// real text and costs speed.
 constexpr std::size_t kBeam = 6;
 // Hypotheses this much less likely than the best at their position cannot
 // win back the difference in any realistic text.
@@ -27,7 +28,11 @@ constexpr Offset kNoBoundary = -1;
 // would rather read otherwise, and the stripped rest of a line repaired half
 // by hand is still recovered.
 constexpr double kIntactLinePenalty = 16.0;
+// How far ahead a line is scanned for intact bytes before its first byte is
+// read; a longer line is judged a stretch at a time.
 constexpr std::size_t kLineLookahead = 4096;
+// In a text whose lines end in CR LF, a lone CR or LF is almost always a
+// stripped Shift_JIS lead byte (0x8D, 0x8A) rather than a line end.
 constexpr double kLoneLineEndPenalty = 8.0;
 // Bytes that form no character are all but never what was sent; the model
 // alone would rate them like any rare character.
@@ -216,11 +221,18 @@ private:
         return n;
     }
 
+    static bool AfterCr(const Hyp& h) {
+        return h.reading.id == kCarriageReturn && h.reading.len == 1;
+    }
+
     void Add(const Hyp& h) {
         auto& bucket = m_pending[h.pos & 3];
         for (int i : bucket) {
             Hyp& o = m_hyps[i];
-            if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing) {
+            // A CR leaves the context as it was, so whether one was just
+            // read is part of the state.
+            if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
+                AfterCr(o) == AfterCr(h)) {
                 if (h.cost < o.cost) o = h;
                 return;
             }
@@ -245,9 +257,9 @@ private:
         }
         std::array<Reading, 4> readings;
         const int n = ReadingsAt(p, readings);
-        const std::vector<std::int32_t> from = std::move(bucket);
+        m_from.swap(bucket);
         bucket.clear();
-        for (const std::int32_t i : from) {
+        for (const std::int32_t i : m_from) {
             const Hyp h = m_hyps[i];
             const double weight = m_model.ContextWeight(h.a, h.b);
             for (int k = 0; k < n; ++k) {
@@ -257,10 +269,7 @@ private:
                 next.pos = p + x.len;
                 next.reading = x;
                 next.bRepairing = h.bRepairing && x.id != recover::kNewline;
-                // A text whose lines end in CR LF has no lone CR or LF but
-                // where a stripped lead byte left one.
-                const bool bAfterCr = h.reading.id == kCarriageReturn && h.reading.len == 1;
-                if (m_bCrLfText && bAfterCr != (x.id == recover::kNewline)) {
+                if (m_bCrLfText && AfterCr(h) != (x.id == recover::kNewline)) {
                     next.cost += kLoneLineEndPenalty;
                 }
                 if (x.id == kCarriageReturn) {
@@ -369,6 +378,7 @@ private:
     bool m_bEnded = false;
     std::vector<Hyp> m_hyps;                             // m_hyps[0] is the root, at m_base
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
+    std::vector<std::int32_t> m_from;                    // the position being expanded
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;  // the end of the line whose kind is known
     bool m_bIntactLine = false;
