@@ -21,7 +21,8 @@ namespace skarvel::recover {
 namespace {
 
 constexpr double kScale = 1.0 / 1000.0;  // stored costs are -ln p * 1000
-constexpr double kTrigramShare = 0.5;
+constexpr double kTrigramShare = 0.35;
+constexpr double kBigramShare = 0.35;
 
 bool In(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
@@ -203,14 +204,15 @@ double CharModel::ContextWeight(CharId a, CharId b) const {
     return s ? s->weight * kScale : 0.0;
 }
 
-double CharModel::BigramCost(CharId a, CharId b, CharId c) const {
-    if (const BigramSlot* s = FindBigram(b, c)) return s->cost * kScale;
-    // Below the bigrams: the classes' trigram, then the character within
-    // its class.
+double CharModel::ClassCost(CharId a, CharId b, CharId c) const {
     const std::size_t k = m_nClasses;
     const std::uint16_t classCost = m_classTri[(m_class[a] * k + m_class[b]) * k + m_class[c]];
-    return (m_weight[b] + classCost + static_cast<int>(m_uni[c]) - m_classMass[m_class[c]]) *
-           kScale;
+    return (classCost + static_cast<int>(m_uni[c]) - m_classMass[m_class[c]]) * kScale;
+}
+
+double CharModel::BigramCost(CharId a, CharId b, CharId c) const {
+    if (const BigramSlot* s = FindBigram(b, c)) return s->cost * kScale;
+    return m_weight[b] * kScale + ClassCost(a, b, c);
 }
 
 double CharModel::CostAfter(double contextWeight, CharId a, CharId b, CharId c) const {
@@ -218,9 +220,11 @@ double CharModel::CostAfter(double contextWeight, CharId a, CharId b, CharId c) 
     std::uint16_t cost;
     const double trigram = FindTrigram(a, b, c, cost) ? cost * kScale : contextWeight + bigram;
     // The trigrams of a few million characters are sure of themselves far
-    // beyond what they have seen; tempering them with the bigram (a geometric
-    // mean of the two) reads rare words and short ASCII tokens much better.
-    return kTrigramShare * trigram + (1.0 - kTrigramShare) * bigram;
+    // beyond what they have seen. A weighted geometric mean with the bigram
+    // and with the class model tempers them: rare words and short ASCII
+    // tokens come out much better, on the dev texts and on held-out text alike.
+    return kTrigramShare * trigram + kBigramShare * bigram +
+           (1.0 - kTrigramShare - kBigramShare) * ClassCost(a, b, c);
 }
 
 double CharModel::Cost(CharId a, CharId b, CharId c) const {

@@ -31,7 +31,8 @@ public:
     bool IsValid() const { return !m_uni.empty(); }
 
     // The cost of c after a b: -ln P(c | a b), read as the trigram if stored,
-    // else backed off, averaged with -ln P(c | b).
+    // else backed off, in a weighted mean with -ln P(c | b) and the class
+    // model's cost.
     double Cost(CharId a, CharId b, CharId c) const;
 
     // The weight of context (a b), looked up once and reused for every
@@ -50,6 +51,8 @@ private:
 
     const BigramSlot* FindBigram(CharId b, CharId c) const;
     double BigramCost(CharId a, CharId b, CharId c) const;
+    // -ln P(class of c | classes of a b) P(c | its class)
+    double ClassCost(CharId a, CharId b, CharId c) const;
     bool FindTrigram(CharId a, CharId b, CharId c, std::uint16_t& cost) const;
 
     std::vector<std::uint16_t> m_uni;     // -ln P(c)
