@@ -1,6 +1,7 @@
 #include "repair/Transforms.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace skarvel {
@@ -35,33 +36,54 @@ constexpr std::array<signed char, 256> kHexDigit = [] {
     return t;
 }();
 
-template <class Op>
-ByteString MapBytes(const ByteString& w, Op op) {
-    ByteString r(w.size(), '\0');
-    const auto* in = reinterpret_cast<const unsigned char*>(w.data());
-    auto* out = reinterpret_cast<unsigned char*>(r.data());
-    for (size_t i = 0, n = w.size(); i < n; ++i) out[i] = op(in[i]);
+// The three high-bit repairs work on eight bytes at a time.
+template <class WordOp>
+ByteString MapWords(const ByteString& w, WordOp op) {
+    ByteString r = w;
+    char* p = r.data();
+    const size_t n = r.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        word = op(word);
+        std::memcpy(p + i, &word, 8);
+    }
+    for (; i < n; ++i) p[i] = static_cast<char>(op(static_cast<unsigned char>(p[i])) & 0xFF);
     return r;
 }
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Bytes RepairJis has to stop at; everything else is copied in runs.
+constexpr std::array<bool, 256> kJisStop = [] {
+    std::array<bool, 256> t{};
+    t[0x1B] = t[0x24] = t[0x28] = true;
+    return t;
+}();
 
 constexpr unsigned char kEsc = 0x1B;
 
 }  // namespace
 
 ByteString ClearHighBit(const ByteString& w) {
-    return MapBytes(w, [](unsigned char b) { return static_cast<unsigned char>(b & 0x7F); });
+    return MapWords(w, [](std::uint64_t x) { return x & ~kHighBits; });
 }
 
 ByteString SetHighBit(const ByteString& w) {
-    return MapBytes(w, [](unsigned char b) { return static_cast<unsigned char>(b | 0x80); });
+    return MapWords(w, [](std::uint64_t x) { return x | kHighBits; });
 }
 
 ByteString ToggleHighBit(const ByteString& w) {
-    return MapBytes(w, [](unsigned char b) { return static_cast<unsigned char>(b ^ 0x80); });
+    return MapWords(w, [](std::uint64_t x) { return x ^ kHighBits; });
 }
 
 ByteString Rot13(const ByteString& w) {
-    return MapBytes(w, [](unsigned char b) { return kRot13[b]; });
+    ByteString r(w.size(), '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(w.data());
+    auto* out = reinterpret_cast<unsigned char*>(r.data());
+    for (size_t i = 0, n = w.size(); i < n; ++i) out[i] = kRot13[in[i]];
+    return r;
 }
 
 int HexPairValue(unsigned char first, unsigned char second) {
@@ -110,6 +132,8 @@ ByteString RepairJis(const ByteString& w) {
     size_t copied = 0;  // w[copied, i) still waits to be appended
     size_t i = 0;
     while (i < n) {
+        while (i < n && !kJisStop[in[i]]) ++i;
+        if (i == n) break;
         const unsigned char b = in[i];
         if (b == kEsc) {
             // An intact sequence is taken as it stands and leaves the state alone.

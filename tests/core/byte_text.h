@@ -3,8 +3,10 @@
 // failure messages so that a high or control byte is never invisible.
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "view/EditBuffer.h"
 
@@ -40,4 +42,22 @@ inline std::string Hex(const ByteString& s) {
     return out.empty() ? "(empty)" : out;
 }
 
+// MemoryEditBuffer keeps its selection inside the text; this one reports
+// whatever selection it is given, as a faulty view might, and counts the
+// attempts to move it.
+struct ReportsSelection : MemoryEditBuffer {
+    ReportsSelection(ByteString text, Selection sel)
+        : MemoryEditBuffer(std::move(text)), sel(sel) {}
+    Selection GetSel() const override { return sel; }
+    void SetSel(Offset, Offset, bool) override { ++setSelCalls; }
+    Selection sel;
+    int setSelCalls = 0;
+};
+
 }  // namespace skarvel::test
+
+namespace skarvel {
+inline void PrintTo(const Selection& s, std::ostream* os) {
+    *os << "[" << s.start << ", " << s.end << ")";
+}
+}  // namespace skarvel

@@ -11,6 +11,7 @@ namespace skarvel {
 namespace {
 
 using test::Hex;
+using test::ReportsSelection;
 
 struct FrameCase {
     const char* name;
@@ -144,17 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
                   ByteString("a\0b", 3),
                   {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// MemoryEditBuffer keeps its selection inside the text, so a buffer that
-// reports an impossible one is made by hand.
-struct ReportsSelection : MemoryEditBuffer {
-    ReportsSelection(ByteString text, Selection sel)
-        : MemoryEditBuffer(std::move(text)), sel(sel) {}
-    Selection GetSel() const override { return sel; }
-    void SetSel(Offset, Offset, bool) override { ++setSelCalls; }
-    Selection sel;
-    int setSelCalls = 0;
-};
 
 TEST(FrameRefusal, SelectionOutsideTextChangesNothing) {
     for (const Selection sel : {Selection{2, 9}, Selection{4, 2}, Selection{-1, 2}}) {

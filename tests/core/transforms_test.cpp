@@ -98,6 +98,8 @@ TEST(RepairJis, Table) {
         {"OldDesignationAndRoman", "$@ab(J", "\x1B$@ab\x1B(J"},
         {"AsciiDesignationWithoutDoubleByte", "(Babc", "(Babc"},
         {"SecondPairIsData", "$B$B", "\x1B$B$B"},
+        {"BackToSingleByte", "$Bxx(Byy$@zz(J", "\x1B$Bxx\x1B(Byy\x1B$@zz\x1B(J"},
+        {"SecondAsciiDesignationIsText", "$Bx(By(B", "\x1B$Bx\x1B(By(B"},
         {"IntactUnchanged", "\x1B$B0!\x1B(B", "\x1B$B0!\x1B(B"},
         {"IntactLeavesSingleByteState", "\x1B$Bxy(B", "\x1B$Bxy(B"},
         {"IntactThenDataPairTakenAsRemains", "\x1B$Bx$B", "\x1B$Bx\x1B$B"},
