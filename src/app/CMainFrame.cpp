@@ -28,6 +28,7 @@ namespace skarvel {
 namespace {
 
 constexpr int kMaxWindowListEntries = 9;
+constexpr int kRefusalShownMs = 10000;
 
 const char* IndicatorText(int id) {
     switch (id) {
@@ -84,6 +85,10 @@ bool CMainFrame::LoadFrame() {
             if (auto* v = qobject_cast<CZubView*>(f->GetView())) {
                 connect(v, &ByteTextView::selectionChanged, this, &CMainFrame::ScheduleUpdate);
                 connect(v, &ByteTextView::textChanged, this, &CMainFrame::ScheduleUpdate);
+                // Why a command or an input left the text alone.
+                connect(v, &ByteTextView::inputRefused, this, [this](const QString& message) {
+                    statusBar()->showMessage(message, kRefusalShownMs);
+                });
             }
         });
     }
@@ -332,6 +337,8 @@ void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
 bool CMainFrame::event(QEvent* e) {
     if (e->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        // A prompt the user points at takes the place of an earlier refusal.
+        if (!tip.isEmpty()) statusBar()->clearMessage();
         if (m_pMessagePane)
             m_pMessagePane->setText(tip.isEmpty() ? QString::fromLatin1(kIdleMessage) : tip);
         return true;

@@ -1,0 +1,266 @@
+#include "framework/FindReplaceDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "framework/Prompt.h"
+
+namespace skarvel {
+
+namespace {
+
+// The dialogs' own texts.
+struct Texts {
+    const char* findTitle = "Find";
+    const char* replaceTitle = "Replace";
+    const char* findWhat = "Fi&nd what:";
+    const char* replaceWith = "Re&place with:";
+    const char* wholeWord = "Match &whole word only";
+    const char* matchCase = "Match &case";
+    const char* direction = "Direction";
+    const char* up = "&Up";
+    const char* down = "&Down";
+    const char* findNext = "&Find Next";
+    const char* replace = "&Replace";
+    const char* replaceAll = "Replace &All";
+    const char* cancel = "Cancel";
+    const char* notFound = "Cannot find \"%1\".";
+    const char* cannotEncode = "\"%1\" cannot be written in %2, so this text cannot hold it.";
+};
+constexpr Texts kText;
+
+QString Tr(const char* s) { return QCoreApplication::translate("FindReplaceDlg", s); }
+
+// A selection worth offering as the text to find: short, on one line.
+constexpr Offset kMaxPrefill = 128;
+
+QPointer<FindReplaceDlg> g_current;
+
+}  // namespace
+
+FindReplaceDlg* FindReplaceDlg::Current() { return g_current; }
+
+FindReplaceDlg* FindReplaceDlg::Open(Kind kind, ByteTextView* view, QWidget* owner) {
+    if (g_current && g_current->m_kind != kind) {
+        g_current->close();
+        g_current = nullptr;
+    }
+    if (!g_current) g_current = new FindReplaceDlg(kind, owner);
+    FindReplaceDlg* dlg = g_current;
+    dlg->SetTarget(view);
+    const Selection sel = view->selection();
+    if (sel.start != sel.end && sel.end - sel.start <= kMaxPrefill) {
+        const ByteString bytes = view->document()->bytes().substr(
+            static_cast<size_t>(sel.start), static_cast<size_t>(sel.end - sel.start));
+        if (bytes.find_first_of("\r\n") == ByteString::npos)
+            dlg->m_pFindWhat->setText(DecodeText(view->codec(), bytes));
+    }
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+    dlg->m_pFindWhat->setFocus();
+    dlg->m_pFindWhat->selectAll();
+    return dlg;
+}
+
+FindReplaceDlg::FindReplaceDlg(Kind kind, QWidget* owner) : QDialog(owner), m_kind(kind) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    const bool replace = kind == Kind::Replace;
+    setWindowTitle(Tr(replace ? kText.replaceTitle : kText.findTitle));
+
+    auto* fields = new QGridLayout;
+    m_pFindWhat = new QLineEdit(this);
+    m_pFindWhat->setObjectName(QStringLiteral("findWhat"));
+    auto* findLabel = new QLabel(Tr(kText.findWhat), this);
+    findLabel->setBuddy(m_pFindWhat);
+    fields->addWidget(findLabel, 0, 0);
+    fields->addWidget(m_pFindWhat, 0, 1);
+    if (replace) {
+        m_pReplaceWith = new QLineEdit(this);
+        m_pReplaceWith->setObjectName(QStringLiteral("replaceWith"));
+        auto* replaceLabel = new QLabel(Tr(kText.replaceWith), this);
+        replaceLabel->setBuddy(m_pReplaceWith);
+        fields->addWidget(replaceLabel, 1, 0);
+        fields->addWidget(m_pReplaceWith, 1, 1);
+    }
+
+    m_pWholeWord = new QCheckBox(Tr(kText.wholeWord), this);
+    m_pWholeWord->setObjectName(QStringLiteral("wholeWord"));
+    m_pMatchCase = new QCheckBox(Tr(kText.matchCase), this);
+    m_pMatchCase->setObjectName(QStringLiteral("matchCase"));
+    auto* checks = new QVBoxLayout;
+    checks->addWidget(m_pWholeWord);
+    checks->addWidget(m_pMatchCase);
+    auto* options = new QHBoxLayout;
+    options->addLayout(checks);
+    if (!replace) {
+        auto* direction = new QGroupBox(Tr(kText.direction), this);
+        m_pUp = new QRadioButton(Tr(kText.up), direction);
+        m_pUp->setObjectName(QStringLiteral("up"));
+        m_pDown = new QRadioButton(Tr(kText.down), direction);
+        m_pDown->setObjectName(QStringLiteral("down"));
+        m_pDown->setChecked(true);
+        auto* dirLayout = new QHBoxLayout(direction);
+        dirLayout->addWidget(m_pUp);
+        dirLayout->addWidget(m_pDown);
+        options->addWidget(direction);
+    }
+    auto* left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addLayout(options);
+    left->addStretch();
+
+    auto* buttons = new QVBoxLayout;
+    auto addButton = [&](const char* text, const char* name) {
+        auto* b = new QPushButton(Tr(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_pFindNext = addButton(kText.findNext, "findNext");
+    m_pFindNext->setDefault(true);
+    if (replace) {
+        m_pReplace = addButton(kText.replace, "replace");
+        m_pReplaceAll = addButton(kText.replaceAll, "replaceAll");
+    }
+    QPushButton* cancel = addButton(kText.cancel, "cancel");
+    buttons->addStretch();
+
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(left, 1);
+    top->addLayout(buttons);
+
+    connect(m_pFindNext, &QPushButton::clicked, this, &FindReplaceDlg::FindNext);
+    if (replace) {
+        connect(m_pReplace, &QPushButton::clicked, this, &FindReplaceDlg::ReplaceCurrent);
+        connect(m_pReplaceAll, &QPushButton::clicked, this, &FindReplaceDlg::ReplaceAll);
+    }
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_pFindWhat, &QLineEdit::textChanged, this, &FindReplaceDlg::UpdateButtons);
+    UpdateButtons();
+}
+
+void FindReplaceDlg::SetTarget(ByteTextView* view) { m_target = view; }
+
+void FindReplaceDlg::UpdateButtons() {
+    const bool any = !m_pFindWhat->text().isEmpty();
+    m_pFindNext->setEnabled(any);
+    if (m_pReplace) m_pReplace->setEnabled(any);
+    if (m_pReplaceAll) m_pReplaceAll->setEnabled(any);
+}
+
+FindFlags FindReplaceDlg::Flags() const {
+    FindFlags f;
+    if (m_pMatchCase->isChecked()) f |= FindFlag::MatchCase;
+    if (m_pWholeWord->isChecked()) f |= FindFlag::WholeWord;
+    if (m_pUp && m_pUp->isChecked()) f |= FindFlag::Backward;
+    return f;
+}
+
+std::optional<ByteString> FindReplaceDlg::Needle(const QString& text) {
+    QString bad;
+    std::optional<ByteString> bytes = EncodeText(m_target->codec(), text, &bad);
+    if (!bytes)
+        AfxMessageBox(Tr(kText.cannotEncode).arg(bad, DisplayCodecName(m_target->codec())),
+                      MsgButtons::Ok, MsgIcon::Information);
+    return bytes;
+}
+
+bool FindReplaceDlg::FindNext() {
+    if (!m_target || m_pFindWhat->text().isEmpty()) {
+        QApplication::beep();
+        return false;
+    }
+    const std::optional<ByteString> needle = Needle(m_pFindWhat->text());
+    if (!needle) return false;
+    const FindFlags flags = Flags();
+    const ByteString& text = m_target->document()->bytes();
+    const Selection sel = m_target->selection();
+    const bool back = flags.testFlag(FindFlag::Backward);
+    Offset at = FindBytes(text, *needle, back ? sel.start : sel.end, flags);
+    // Past the end (or the start, going up) the search goes on from the other end.
+    if (at < 0) at = FindBytes(text, *needle, back ? static_cast<Offset>(text.size()) : 0, flags);
+    if (at < 0) {
+        AfxMessageBox(Tr(kText.notFound).arg(m_pFindWhat->text()), MsgButtons::Ok,
+                      MsgIcon::Information);
+        return false;
+    }
+    m_target->setSelection(at, at + static_cast<Offset>(needle->size()));
+    return true;
+}
+
+bool FindReplaceDlg::SelectionIsMatch(const ByteString& needle) const {
+    const Selection sel = m_target->selection();
+    if (sel.end - sel.start != static_cast<Offset>(needle.size())) return false;
+    return FindBytes(m_target->document()->bytes(), needle, sel.start, Flags()) == sel.start;
+}
+
+bool FindReplaceDlg::ReplaceCurrent() {
+    if (!m_target || m_pFindWhat->text().isEmpty()) {
+        QApplication::beep();
+        return false;
+    }
+    const std::optional<ByteString> needle = Needle(m_pFindWhat->text());
+    if (!needle) return false;
+    // The selection is replaced only when it is a match; either way the next
+    // match is selected, so the user sees what the next click replaces.
+    if (SelectionIsMatch(*needle)) {
+        const std::optional<ByteString> with = Needle(m_pReplaceWith->text());
+        if (!with || !m_target->insertBytes(*with)) return false;
+    }
+    return FindNext();
+}
+
+int FindReplaceDlg::ReplaceAll() {
+    if (!m_target || m_pFindWhat->text().isEmpty()) {
+        QApplication::beep();
+        return 0;
+    }
+    const std::optional<ByteString> needle = Needle(m_pFindWhat->text());
+    if (!needle) return 0;
+    const std::optional<ByteString> with = Needle(m_pReplaceWith->text());
+    if (!with) return 0;
+    const ByteString& text = m_target->document()->bytes();
+    const FindFlags flags = Flags() & ~FindFlags(FindFlag::Backward);
+    const Offset m = static_cast<Offset>(needle->size());
+
+    // Matches are taken from the text as it stands, so a replacement that
+    // contains the text to find is never searched again.
+    ByteString span;
+    Offset first = -1;
+    Offset last = 0;
+    int count = 0;
+    for (Offset at = FindBytes(text, *needle, 0, flags); at >= 0;
+         at = FindBytes(text, *needle, at + m, flags)) {
+        if (first < 0)
+            first = at;
+        else
+            span.append(text, static_cast<size_t>(last), static_cast<size_t>(at - last));
+        span += *with;
+        last = at + m;
+        ++count;
+    }
+    if (count == 0) {
+        AfxMessageBox(Tr(kText.notFound).arg(m_pFindWhat->text()), MsgButtons::Ok,
+                      MsgIcon::Information);
+        return 0;
+    }
+    // One replacement of the whole stretch: one step for Undo, and refused
+    // whole if the text would grow past its limit.
+    m_target->setSelection(first, last, true);
+    if (!m_target->insertBytes(span)) return 0;
+    return count;
+}
+
+}  // namespace skarvel
