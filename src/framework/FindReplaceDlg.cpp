@@ -72,7 +72,10 @@ FindReplaceDlg* FindReplaceDlg::Open(Kind kind, ByteTextView* view, QWidget* own
     return dlg;
 }
 
-FindReplaceDlg::FindReplaceDlg(Kind kind, QWidget* owner) : QDialog(owner), m_kind(kind) {
+FindReplaceDlg::FindReplaceDlg(Kind kind, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      m_kind(kind) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     const bool replace = kind == Kind::Replace;
@@ -140,6 +143,7 @@ FindReplaceDlg::FindReplaceDlg(Kind kind, QWidget* owner) : QDialog(owner), m_ki
     auto* top = new QHBoxLayout(this);
     top->addLayout(left, 1);
     top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_pFindNext, &QPushButton::clicked, this, &FindReplaceDlg::FindNext);
     if (replace) {

@@ -1,5 +1,6 @@
 #include "view/CZubView.h"
 
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -24,7 +25,13 @@ std::optional<QFont> ChooseFontWithDialog(QWidget* owner, const QFont& current) 
     QFontDialog dlg(current, owner);
     dlg.setOption(QFontDialog::DontUseNativeDialog);
     // Underline and strike-out have no place in a text editor's display font.
-    for (QGroupBox* box : dlg.findChildren<QGroupBox*>()) box->hide();
+    // The sample gets the room the effects leave.
+    for (QGroupBox* box : dlg.findChildren<QGroupBox*>()) {
+        if (!box->findChildren<QCheckBox*>().isEmpty())
+            box->hide();
+        else
+            box->setMinimumHeight(box->sizeHint().height() * 2);
+    }
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.selectedFont();
 }
