@@ -2,26 +2,12 @@
 # Takes docs/screenshots/repaired.png: a Japanese message whose JIS escape
 # bytes were lost, repaired from the menus (Repair > Repair > JIS) and shown
 # as ISO-2022-JP. Needs xvfb, openbox, xdotool and imagemagick
-# (scripts/deps.sh) and a built build/src/app/skarvel.
+# (scripts/deps.sh) and a built build/src/app/skarvel. BEFORE=file.png also
+# keeps a picture of the damaged message.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-if [ "${1:-}" != "--inside" ]; then
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --inside
-fi
-WORK="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/xvfb_app.sh" "$@"
 cp "$ROOT/tests/data/jis_lost_esc.txt" "$WORK/message.txt"
-cd "$WORK"
-export XDG_CONFIG_HOME="$WORK/cfg"
-openbox >/dev/null 2>&1 &
-sleep 1
-"$ROOT/build/src/app/skarvel" message.txt &
-sleep 2
-WID=$(xdotool search --onlyvisible --name "Skarvel" | head -1)
-xdotool windowactivate --sync "$WID"
-xdotool windowmove --sync "$WID" 10 30
-xdotool windowsize --sync "$WID" 900 560
-sleep 0.5
+start_app message.txt 900 560
 if [ -n "${BEFORE:-}" ]; then
     import -frame -window "$WID" "$BEFORE"
 fi

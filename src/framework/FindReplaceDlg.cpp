@@ -181,12 +181,21 @@ std::optional<ByteString> FindReplaceDlg::Needle(const QString& text) {
     return bytes;
 }
 
-bool FindReplaceDlg::FindNext() {
+std::optional<ByteString> FindReplaceDlg::FindWhat() {
     if (!m_target || m_pFindWhat->text().isEmpty()) {
         QApplication::beep();
-        return false;
+        return std::nullopt;
     }
-    const std::optional<ByteString> needle = Needle(m_pFindWhat->text());
+    return Needle(m_pFindWhat->text());
+}
+
+void FindReplaceDlg::NotFound() {
+    AfxMessageBox(Tr(kText.notFound).arg(m_pFindWhat->text()), MsgButtons::Ok,
+                  MsgIcon::Information);
+}
+
+bool FindReplaceDlg::FindNext() {
+    const std::optional<ByteString> needle = FindWhat();
     if (!needle) return false;
     const FindFlags flags = Flags();
     const ByteString& text = m_target->document()->bytes();
@@ -196,8 +205,7 @@ bool FindReplaceDlg::FindNext() {
     // Past the end (or the start, going up) the search goes on from the other end.
     if (at < 0) at = FindBytes(text, *needle, back ? static_cast<Offset>(text.size()) : 0, flags);
     if (at < 0) {
-        AfxMessageBox(Tr(kText.notFound).arg(m_pFindWhat->text()), MsgButtons::Ok,
-                      MsgIcon::Information);
+        NotFound();
         return false;
     }
     m_target->setSelection(at, at + static_cast<Offset>(needle->size()));
@@ -207,15 +215,12 @@ bool FindReplaceDlg::FindNext() {
 bool FindReplaceDlg::SelectionIsMatch(const ByteString& needle) const {
     const Selection sel = m_target->selection();
     if (sel.end - sel.start != static_cast<Offset>(needle.size())) return false;
-    return FindBytes(m_target->document()->bytes(), needle, sel.start, Flags()) == sel.start;
+    const FindFlags forward = Flags() & ~FindFlags(FindFlag::Backward);
+    return FindBytes(m_target->document()->bytes(), needle, sel.start, forward) == sel.start;
 }
 
 bool FindReplaceDlg::ReplaceCurrent() {
-    if (!m_target || m_pFindWhat->text().isEmpty()) {
-        QApplication::beep();
-        return false;
-    }
-    const std::optional<ByteString> needle = Needle(m_pFindWhat->text());
+    const std::optional<ByteString> needle = FindWhat();
     if (!needle) return false;
     // The selection is replaced only when it is a match; either way the next
     // match is selected, so the user sees what the next click replaces.
@@ -227,11 +232,7 @@ bool FindReplaceDlg::ReplaceCurrent() {
 }
 
 int FindReplaceDlg::ReplaceAll() {
-    if (!m_target || m_pFindWhat->text().isEmpty()) {
-        QApplication::beep();
-        return 0;
-    }
-    const std::optional<ByteString> needle = Needle(m_pFindWhat->text());
+    const std::optional<ByteString> needle = FindWhat();
     if (!needle) return 0;
     const std::optional<ByteString> with = Needle(m_pReplaceWith->text());
     if (!with) return 0;
@@ -256,8 +257,7 @@ int FindReplaceDlg::ReplaceAll() {
         ++count;
     }
     if (count == 0) {
-        AfxMessageBox(Tr(kText.notFound).arg(m_pFindWhat->text()), MsgButtons::Ok,
-                      MsgIcon::Information);
+        NotFound();
         return 0;
     }
     // One replacement of the whole stretch: one step for Undo, and refused

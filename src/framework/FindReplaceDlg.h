@@ -45,6 +45,9 @@ private:
     // The typed text as bytes of the target's codec; nullopt (after telling
     // the user) when it cannot be written in that codec.
     std::optional<ByteString> Needle(const QString& text);
+    // The text to find as bytes; nullopt when there is nothing to search.
+    std::optional<ByteString> FindWhat();
+    void NotFound();
     bool SelectionIsMatch(const ByteString& needle) const;
     void UpdateButtons();
 

@@ -330,12 +330,18 @@ TEST_F(FindTest, FindsEncodedTextAcrossHighBitBytesAndLineBreaks) {
     EXPECT_EQ(Sel(), (Selection{0, 4}));
     Click(dlg, "findNext");
     EXPECT_EQ(Sel(), (Selection{6, 10}));
+    Click(dlg, "findNext");  // "cafés" still matches without whole words
+    EXPECT_EQ(Sel(), (Selection{11, 15}));
+    dlg->findChild<QRadioButton*>(QStringLiteral("up"))->setChecked(true);
+    Click(dlg, "findNext");
+    EXPECT_EQ(Sel(), (Selection{6, 10}));
     dlg->findChild<QCheckBox*>(QStringLiteral("wholeWord"))->setChecked(true);
-    Click(dlg, "findNext");  // "cafés" is no whole word; back round to the first
+    dlg->findChild<QRadioButton*>(QStringLiteral("down"))->setChecked(true);
+    Click(dlg, "findNext");  // "cafés" is no whole word: round to the first
     EXPECT_EQ(Sel(), (Selection{0, 4}));
     dlg->findChild<QCheckBox*>(QStringLiteral("matchCase"))->setChecked(true);
     dlg->findChild<QRadioButton*>(QStringLiteral("up"))->setChecked(true);
-    Click(dlg, "findNext");  // up from the first: round to the last match
+    Click(dlg, "findNext");  // up from the first: round past "Café" to the first
     EXPECT_EQ(Sel(), (Selection{0, 4}));
     EXPECT_TRUE(prompter.messages.empty());
 
