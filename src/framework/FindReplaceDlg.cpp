@@ -45,6 +45,113 @@ constexpr Offset kMaxPrefill = 128;
 
 QPointer<FindReplaceDlg> g_current;
 
+bool IsWordCell(const Cell& c) {
+    return c.kind == CellKind::Char && (c.ch == U'_' || QChar::isLetterOrNumber(c.ch));
+}
+
+// True when the bytes [at, at + n) show exactly `typed` in `codec`: they start
+// and end between characters as the codec reads them (never on the second
+// byte of a kanji), and their characters are the typed ones, in the same case
+// unless case is ignored. Whole words look at the characters next to them.
+bool ShowsTyped(const ByteDocument& doc, DisplayCodec codec, Offset at, Offset n,
+                const QString& typed, FindFlags flags) {
+    const ByteString& text = doc.bytes();
+    const Offset line = doc.lineOf(at);
+    const Offset begin = doc.lineStart(line);
+    const Offset end = doc.lineContentEnd(line);
+    if (at + n > end) return false;
+    std::vector<Cell> cells;
+    SplitCells(codec, text, begin, end, {}, ShiftStateAt(codec, text, begin), cells);
+    QString shown;
+    const Cell* before = nullptr;
+    const Cell* after = nullptr;
+    bool startsBetween = at == end;
+    bool endsBetween = at + n == end;
+    for (const Cell& c : cells) {
+        const Offset cellEnd = c.start + c.length;
+        if (c.start < at) {
+            if (cellEnd > at) return false;  // the match starts inside a character
+            if (c.kind != CellKind::Escape) before = &c;
+            continue;
+        }
+        if (c.start == at) startsBetween = true;
+        if (c.start >= at + n) {
+            endsBetween = endsBetween || c.start == at + n;
+            if (c.kind != CellKind::Escape) {
+                after = &c;
+                break;
+            }
+            continue;
+        }
+        if (cellEnd > at + n) return false;  // it ends inside one
+        switch (c.kind) {
+            case CellKind::Char:
+                shown += QString::fromUcs4(&c.ch, 1);
+                break;
+            case CellKind::Tab:
+                shown += u'\t';
+                break;
+            case CellKind::Escape:
+                break;  // shift sequences show no character
+            default:
+                return false;
+        }
+    }
+    if (!startsBetween || !endsBetween) return false;
+    if (shown.compare(typed, flags.testFlag(FindFlag::MatchCase) ? Qt::CaseSensitive
+                                                                 : Qt::CaseInsensitive) != 0)
+        return false;
+    if (flags.testFlag(FindFlag::WholeWord) &&
+        ((before && IsWordCell(*before)) || (after && IsWordCell(*after))))
+        return false;
+    return true;
+}
+
+constexpr std::string_view kToAscii = "\x1B(B";
+
+std::string_view Designation(ShiftState state) {
+    switch (state) {
+        case ShiftState::Ascii:
+            return {};
+        case ShiftState::Roman:
+            return "\x1B(J";
+        case ShiftState::Kanji:
+            return "\x1B$B";
+        case ShiftState::Kanji212:
+            return "\x1B$(D";
+        case ShiftState::Katakana:
+            return "\x1B(I";
+    }
+    return {};
+}
+
+// The replacement for [at, end) of a JIS text. Encoded on its own it starts
+// and ends in ASCII; put in the middle of a run of kanji it must leave the
+// bytes after it in the state they were written for, or they would turn into
+// other characters. Shift sequences that cancel out are left away.
+ByteString FitShiftState(const ByteString& text, ByteString with, Offset at, Offset end) {
+    constexpr DisplayCodec kJis = DisplayCodec::Iso2022Jp;
+    const std::string_view before = Designation(ShiftStateAt(kJis, text, at));
+    const ShiftState afterState = ShiftStateAt(kJis, text, end);
+    const std::string_view after = Designation(afterState);
+    if (!before.empty()) {
+        if (with.starts_with(before))
+            with.erase(0, before.size());
+        else
+            with.insert(0, kToAscii);
+    }
+    if (!after.empty()) {
+        const ByteString inContext = ByteString(before) + with;
+        if (with.ends_with(kToAscii) &&
+            ShiftStateAt(kJis, inContext,
+                         static_cast<Offset>(inContext.size() - kToAscii.size())) == afterState)
+            with.resize(with.size() - kToAscii.size());
+        else
+            with += after;
+    }
+    return with;
+}
+
 }  // namespace
 
 FindReplaceDlg* FindReplaceDlg::Current() { return g_current; }
@@ -181,12 +288,41 @@ std::optional<ByteString> FindReplaceDlg::Needle(const QString& text) {
     return bytes;
 }
 
+std::optional<ByteString> FindReplaceDlg::SearchBytes(const QString& text) {
+    std::optional<ByteString> bytes = Needle(text);
+    if (!bytes || m_target->codec() != DisplayCodec::Iso2022Jp) return bytes;
+    // In JIS text the characters sit inside runs that the text's own shift
+    // sequences open and close; the typed text's opening and closing
+    // sequences are not part of what is looked for.
+    ByteString& b = *bytes;
+    if (b.size() >= kToAscii.size() && b.ends_with(kToAscii)) b.resize(b.size() - kToAscii.size());
+    if (!b.empty() && b[0] == '\x1B') {
+        size_t k = 1;
+        while (k < b.size() && (b[k] < 0x40 || b[k] > 0x7E)) ++k;  // up to the final byte
+        b.erase(0, k + 1);
+    }
+    return bytes;
+}
+
+Offset FindReplaceDlg::Search(const ByteString& needle, Offset from, FindFlags flags) const {
+    const ByteDocument& doc = *m_target->document();
+    const QString typed = m_pFindWhat->text();
+    const Offset m = static_cast<Offset>(needle.size());
+    const bool back = flags.testFlag(FindFlag::Backward);
+    // Bytes that match are only candidates; the characters decide.
+    const FindFlags byteFlags = flags & ~FindFlags(FindFlag::WholeWord);
+    Offset at = FindBytes(doc.bytes(), needle, from, byteFlags);
+    while (at >= 0 && !ShowsTyped(doc, m_target->codec(), at, m, typed, flags))
+        at = FindBytes(doc.bytes(), needle, back ? at + m - 1 : at + 1, byteFlags);
+    return at;
+}
+
 std::optional<ByteString> FindReplaceDlg::FindWhat() {
     if (!m_target || m_pFindWhat->text().isEmpty()) {
         QApplication::beep();
         return std::nullopt;
     }
-    return Needle(m_pFindWhat->text());
+    return SearchBytes(m_pFindWhat->text());
 }
 
 void FindReplaceDlg::NotFound() {
@@ -194,16 +330,20 @@ void FindReplaceDlg::NotFound() {
                   MsgIcon::Information);
 }
 
+ByteString FindReplaceDlg::ReplacementAt(const ByteString& with, Offset at, Offset end) const {
+    if (m_target->codec() != DisplayCodec::Iso2022Jp) return with;
+    return FitShiftState(m_target->document()->bytes(), with, at, end);
+}
+
 bool FindReplaceDlg::FindNext() {
     const std::optional<ByteString> needle = FindWhat();
     if (!needle) return false;
     const FindFlags flags = Flags();
-    const ByteString& text = m_target->document()->bytes();
     const Selection sel = m_target->selection();
     const bool back = flags.testFlag(FindFlag::Backward);
-    Offset at = FindBytes(text, *needle, back ? sel.start : sel.end, flags);
+    Offset at = Search(*needle, back ? sel.start : sel.end, flags);
     // Past the end (or the start, going up) the search goes on from the other end.
-    if (at < 0) at = FindBytes(text, *needle, back ? static_cast<Offset>(text.size()) : 0, flags);
+    if (at < 0) at = Search(*needle, back ? m_target->document()->length() : 0, flags);
     if (at < 0) {
         NotFound();
         return false;
@@ -216,7 +356,7 @@ bool FindReplaceDlg::SelectionIsMatch(const ByteString& needle) const {
     const Selection sel = m_target->selection();
     if (sel.end - sel.start != static_cast<Offset>(needle.size())) return false;
     const FindFlags forward = Flags() & ~FindFlags(FindFlag::Backward);
-    return FindBytes(m_target->document()->bytes(), needle, sel.start, forward) == sel.start;
+    return Search(needle, sel.start, forward) == sel.start;
 }
 
 bool FindReplaceDlg::ReplaceCurrent() {
@@ -226,7 +366,9 @@ bool FindReplaceDlg::ReplaceCurrent() {
     // match is selected, so the user sees what the next click replaces.
     if (SelectionIsMatch(*needle)) {
         const std::optional<ByteString> with = Needle(m_pReplaceWith->text());
-        if (!with || !m_target->insertBytes(*with)) return false;
+        if (!with) return false;
+        const Selection sel = m_target->selection();
+        if (!m_target->insertBytes(ReplacementAt(*with, sel.start, sel.end))) return false;
     }
     return FindNext();
 }
@@ -246,13 +388,12 @@ int FindReplaceDlg::ReplaceAll() {
     Offset first = -1;
     Offset last = 0;
     int count = 0;
-    for (Offset at = FindBytes(text, *needle, 0, flags); at >= 0;
-         at = FindBytes(text, *needle, at + m, flags)) {
+    for (Offset at = Search(*needle, 0, flags); at >= 0; at = Search(*needle, at + m, flags)) {
         if (first < 0)
             first = at;
         else
             span.append(text, static_cast<size_t>(last), static_cast<size_t>(at - last));
-        span += *with;
+        span += ReplacementAt(*with, at, at + m);
         last = at + m;
         ++count;
     }

@@ -45,6 +45,12 @@ private:
     // The typed text as bytes of the target's codec; nullopt (after telling
     // the user) when it cannot be written in that codec.
     std::optional<ByteString> Needle(const QString& text);
+    // The typed text as the bytes to look for in the target's text.
+    std::optional<ByteString> SearchBytes(const QString& text);
+    // The next match of the typed text from `from`, or -1.
+    Offset Search(const ByteString& needle, Offset from, FindFlags flags) const;
+    // The replacement's bytes as they go in place of [at, end).
+    ByteString ReplacementAt(const ByteString& with, Offset at, Offset end) const;
     // The text to find as bytes; nullopt when there is nothing to search.
     std::optional<ByteString> FindWhat();
     void NotFound();

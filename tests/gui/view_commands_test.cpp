@@ -360,6 +360,51 @@ TEST_F(FindTest, FindsKanjiAsTheDisplayCodecWritesThem) {
     ASSERT_NE(dlg, nullptr);
     Click(dlg, "findNext");
     EXPECT_EQ(Sel(), (Selection{5, 9}));
+
+    // "ア" is 0x83 0x41: its second byte is no letter A.
+    Load("\x83\x41 A");
+    dlg->findChild<QLineEdit*>(QStringLiteral("findWhat"))->setText(QStringLiteral("a"));
+    Click(dlg, "findNext");
+    EXPECT_EQ(Sel(), (Selection{3, 4}));
+}
+
+TEST_F(FindTest, FindsAndReplacesInsideJisRuns) {
+    // "日本語 ok" in ISO-2022-JP: the kanji bytes are printable ASCII.
+    const ByteString jis = "\x1B$BF|K\\8l\x1B(B ok";
+    Load(jis);
+    Choose({"&Options", "Display &Encoding", "&ISO-2022-JP"});
+    FindReplaceDlg* dlg = Open(kReplace, QString::fromUtf8("本"));
+    ASSERT_NE(dlg, nullptr);
+    Click(dlg, "findNext");
+    EXPECT_EQ(Sel(), (Selection{5, 7}));
+    struct Case {
+        const char* what;
+        const char* with;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"本", "x", "日x語 ok"},
+        {"本", "漢", "日漢語 ok"},
+        {"語 o", "字-", "日本字-k"},
+        {"K", "", ""},  // the byte K inside the kanji run is no letter K
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(jis);
+        prompter.messages.clear();
+        dlg->findChild<QLineEdit*>(QStringLiteral("findWhat"))->setText(QString::fromUtf8(c.what));
+        dlg->findChild<QLineEdit*>(QStringLiteral("replaceWith"))
+            ->setText(QString::fromUtf8(c.with));
+        dlg->findChild<QCheckBox*>(QStringLiteral("matchCase"))->setChecked(true);
+        Click(dlg, "replaceAll");
+        if (*c.shows) {
+            EXPECT_EQ(DecodeText(DisplayCodec::Iso2022Jp, Text()), QString::fromUtf8(c.shows));
+            EXPECT_TRUE(prompter.messages.empty());
+        } else {
+            EXPECT_EQ(Text(), jis);
+            EXPECT_EQ(prompter.messages.size(), 1u);
+        }
+    }
 }
 
 TEST_F(FindTest, ReplaceAllIsOneUndoableEdit) {
