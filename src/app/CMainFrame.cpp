@@ -21,6 +21,7 @@
 #include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
 #include "framework/HelpWindow.h"
+#include "framework/print/Printing.h"
 #include "view/CZubView.h"
 
 namespace skarvel {
@@ -28,14 +29,17 @@ namespace skarvel {
 namespace {
 
 constexpr int kMaxWindowListEntries = 9;
-constexpr int kRefusalShownMs = 10000;
 
 const char* IndicatorText(int id) {
     switch (id) {
-        case ID_INDICATOR_CAPS: return "CAP";
-        case ID_INDICATOR_NUM: return "NUM";
-        case ID_INDICATOR_SCRL: return "SCRL";
-        default: return "";
+        case ID_INDICATOR_CAPS:
+            return "CAP";
+        case ID_INDICATOR_NUM:
+            return "NUM";
+        case ID_INDICATOR_SCRL:
+            return "SCRL";
+        default:
+            return "";
     }
 }
 
@@ -58,8 +62,7 @@ bool CMainFrame::LoadFrame() {
     m_pMdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_pMdiArea->setActivationOrder(QMdiArea::CreationOrder);
     setCentralWidget(m_pMdiArea);
-    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this,
-            &CMainFrame::OnSubWindowActivated);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
     CreateActions();
     m_mainMenus = BuildMenu(MainMenu());
@@ -70,8 +73,7 @@ bool CMainFrame::LoadFrame() {
     UpdateRecentFileMenu();
     connect(&m_pApp->Docs(), &DocManager::RecentFilesChanged, this,
             &CMainFrame::UpdateRecentFileMenu);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
-            &CMainFrame::ScheduleUpdate);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::ScheduleUpdate);
     if (DocTemplate* t = m_pApp->Docs().Template()) {
         connect(t, &DocTemplate::FrameCreated, this, [this](DocFrame* f) {
             if (Document* d = f->GetDocument()) {
@@ -80,14 +82,14 @@ bool CMainFrame::LoadFrame() {
                 connect(d, &Document::ModifiedChanged, this, &CMainFrame::ScheduleUpdate,
                         Qt::UniqueConnection);
             }
-            connect(f, &QMdiSubWindow::windowStateChanged, this,
-                    &CMainFrame::OnUpdateFrameTitle);
+            connect(f, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::OnUpdateFrameTitle);
             if (auto* v = qobject_cast<CZubView*>(f->GetView())) {
                 connect(v, &ByteTextView::selectionChanged, this, &CMainFrame::ScheduleUpdate);
                 connect(v, &ByteTextView::textChanged, this, &CMainFrame::ScheduleUpdate);
-                // Why a command or an input left the text alone.
-                connect(v, &ByteTextView::inputRefused, this, [this](const QString& message) {
-                    statusBar()->showMessage(message, kRefusalShownMs);
+                // A refused edit changed nothing; say why where the prompts appear.
+                connect(v, &ByteTextView::inputRefused, this, [this](const QString& why) {
+                    QApplication::beep();
+                    m_pMessagePane->setText(why);
                 });
             }
         });
@@ -131,6 +133,10 @@ QList<QMenu*> CMainFrame::BuildMenu(std::span<const MenuEntry> entries) {
             connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
             if (e.depth == 0) {
                 top.append(m);
+                // A closed menu leaves no prompt behind.
+                connect(m, &QMenu::aboutToHide, this, [this] {
+                    m_pMessagePane->setText(QString::fromLatin1(kIdleMessage));
+                });
                 if (QLatin1String(e.popup) == QLatin1String("&Window")) {
                     m_pWindowMenu = m;
                     connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateWindowMenu(m); });
@@ -182,8 +188,7 @@ void CMainFrame::CreateStatusBar() {
         auto* label = new QLabel(bar);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) +
-                               12);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
         bar->addPermanentWidget(label);
         m_indicators.insert(layout[i], label);
     }
@@ -337,8 +342,6 @@ void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
 bool CMainFrame::event(QEvent* e) {
     if (e->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-        // A prompt the user points at takes the place of an earlier refusal.
-        if (!tip.isEmpty()) statusBar()->clearMessage();
         if (m_pMessagePane)
             m_pMessagePane->setText(tip.isEmpty() ? QString::fromLatin1(kIdleMessage) : tip);
         return true;
@@ -421,6 +424,8 @@ void CMainFrame::OnOpenRecentFile(int id) {
 
 void CMainFrame::OnAppExit(int) { close(); }
 
+void CMainFrame::OnFilePrintSetup(int) { PrintSetup(this, m_pApp->Printer()); }
+
 void CMainFrame::OnBarCheck(int id) {
     QWidget* bar = id == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(m_pToolBar) : statusBar();
     bar->setVisible(bar->isHidden());
@@ -437,8 +442,12 @@ void CMainFrame::OnWindowNew(int) {
 
 void CMainFrame::OnMDIWindowCmd(int id) {
     switch (id) {
-        case ID_WINDOW_CASCADE: m_pMdiArea->cascadeSubWindows(); break;
-        case ID_WINDOW_TILE_HORZ: m_pMdiArea->tileSubWindows(); break;
+        case ID_WINDOW_CASCADE:
+            m_pMdiArea->cascadeSubWindows();
+            break;
+        case ID_WINDOW_TILE_HORZ:
+            m_pMdiArea->tileSubWindows();
+            break;
         case ID_WINDOW_ARRANGE: {
             // Minimized windows line up along the bottom edge.
             int x = 0;
@@ -450,7 +459,8 @@ void CMainFrame::OnMDIWindowCmd(int id) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

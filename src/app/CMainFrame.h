@@ -64,6 +64,7 @@ public:
     void OnFileSave(int);
     void OnFileSaveAs(int);
     void OnOpenRecentFile(int id);
+    void OnFilePrintSetup(int);
     void OnAppExit(int);
     void OnBarCheck(int id);
     void OnWindowNew(int);

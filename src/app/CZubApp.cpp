@@ -1,6 +1,7 @@
 #include "app/CZubApp.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrinter>
 
 #include "app/CAboutDlg.h"
@@ -77,9 +78,11 @@ bool CZubApp::InitInstance(const QString& commandLine) {
 }
 
 void CZubApp::LoadStdProfileSettings() {
-    m_profile = Profile(m_options.profilePath.isEmpty()
-                            ? Profile::DefaultPath(QStringLiteral("skarvel"))
-                            : m_options.profilePath);
+    // Named after the executable, so a renamed copy keeps its own settings.
+    QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (exeName.isEmpty()) exeName = QStringLiteral("skarvel");
+    m_profile = Profile(m_options.profilePath.isEmpty() ? Profile::DefaultPath(exeName)
+                                                        : m_options.profilePath);
     m_profile.Load();
     m_docManager.RecentFiles().ReadList(m_profile);
     m_nPreviewPages = m_profile.GetInt(kSettings, kPreviewPages, 0);

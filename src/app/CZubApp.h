@@ -21,7 +21,8 @@ class CZubApp : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString profilePath;  // empty: skarvel.ini in the user's configuration directory
+        // Empty: <executable name>.ini in the user's configuration directory.
+        QString profilePath;
         bool show = true;     // tests may keep the main window hidden
     };
 

@@ -9,6 +9,8 @@ namespace {
 
 // The message map of the whole program: what each command is called, what
 // the status bar says of it, and who carries it out.
+// One command per entry reads better than one field per line.
+// clang-format off
 using F = CMainFrame;
 using V = CZubView;
 const Command kCommands[] = {
@@ -25,10 +27,11 @@ const Command kCommands[] = {
      .prompt = "Save the active document with a new name", .onFrame = &F::OnFileSaveAs,
      .updateFrame = &F::OnUpdateNeedDoc},
     {.id = ID_FILE_PRINT, .text = "&Print...\tCtrl+P", .prompt = "Print the active document",
-     .icon = "print"},
-    {.id = ID_FILE_PRINT_PREVIEW, .text = "Print Pre&view", .prompt = "Display full pages"},
+     .icon = "print", .onView = &V::OnFilePrint},
+    {.id = ID_FILE_PRINT_PREVIEW, .text = "Print Pre&view", .prompt = "Display full pages",
+     .onView = &V::OnFilePrintPreview},
     {.id = ID_FILE_PRINT_SETUP, .text = "P&rint Setup...",
-     .prompt = "Change the printer and printing options"},
+     .prompt = "Change the printer and printing options", .onFrame = &F::OnFilePrintSetup},
     {.id = ID_FILE_MRU_FILE1, .text = kRecentFilePlaceholder, .prompt = "Open this document",
      .onFrame = &F::OnOpenRecentFile, .updateFrame = &F::OnUpdateRecentFile},
     {.id = ID_FILE_MRU_FILE2, .text = nullptr, .prompt = "Open this document",
@@ -270,6 +273,7 @@ constexpr int kToolbar[] = {
     ID_HELP_INDEX,
 };
 
+// clang-format on
 constexpr int kIndicators[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 }  // namespace

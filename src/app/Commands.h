@@ -86,8 +86,8 @@ struct CmdState {
 // shown but disabled.
 struct Command {
     int id;
-    const char* text;    // menu text; nullptr for commands reached only by keys
-    const char* prompt;  // status-bar prompt, the string with the command's number
+    const char* text;            // menu text; nullptr for commands reached only by keys
+    const char* prompt;          // status-bar prompt, the string with the command's number
     const char* icon = nullptr;  // toolbar picture in the resources
     void (CMainFrame::*onFrame)(int id) = nullptr;
     CmdState (CMainFrame::*updateFrame)(int id) const = nullptr;

@@ -1,13 +1,13 @@
 #include "framework/DocTemplate.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QApplication>
 #include <QMdiArea>
 #include <QProxyStyle>
 
-#include "framework/Document.h"
 #include "doc/Messages.h"
+#include "framework/Document.h"
 #include "framework/Prompt.h"
 
 namespace skarvel {
@@ -127,12 +127,13 @@ QList<Document*> DocManager::Documents() const {
     return out;
 }
 
-Document* DocManager::OnFileNew() { return Template() ? Template()->OpenDocumentFile({}) : nullptr; }
+Document* DocManager::OnFileNew() {
+    return Template() ? Template()->OpenDocumentFile({}) : nullptr;
+}
 
 Document* DocManager::OnFileOpen() {
-    const QString path =
-        GetPrompter().GetOpenFileName(MainWindow(), Text(MessageId::FileOpenTitle),
-                                      Text(MessageId::AllFilesFilter));
+    const QString path = GetPrompter().GetOpenFileName(MainWindow(), Text(MessageId::FileOpenTitle),
+                                                       Text(MessageId::AllFilesFilter));
     if (path.isEmpty()) return nullptr;
     return OpenDocumentFile(path);
 }

@@ -3,6 +3,7 @@
 // document manager that owns it, opens files and keeps the recent-file list.
 
 #include <QList>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
@@ -12,10 +13,7 @@
 #include "framework/Document.h"
 #include "framework/RecentFileList.h"
 
-#include <QMdiArea>
-
 namespace skarvel {
-
 
 class DocManager;
 

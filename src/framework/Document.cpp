@@ -74,8 +74,7 @@ void Document::UpdateFrameCounts() {
         QMdiSubWindow* f = FrameOf(v);
         if (!f) continue;
         ++n;
-        f->setWindowTitle(views.size() > 1 ? m_strTitle + u':' + QString::number(n)
-                                           : m_strTitle);
+        f->setWindowTitle(views.size() > 1 ? m_strTitle + u':' + QString::number(n) : m_strTitle);
     }
 }
 
@@ -123,11 +122,14 @@ bool Document::SaveModified() {
     const std::string name =
         SaveQuestionName(m_strPathName.toStdString(), m_strTitle.toStdString());
     const std::string text = FormatMessage(MessageText(MessageId::SaveChanges), name);
-    switch (AfxMessageBox(QString::fromStdString(text), MsgButtons::YesNoCancel,
-                          MsgIcon::Question)) {
-        case MsgResult::Yes: return DoFileSave();
-        case MsgResult::No: return true;
-        default: return false;
+    switch (
+        AfxMessageBox(QString::fromStdString(text), MsgButtons::YesNoCancel, MsgIcon::Question)) {
+        case MsgResult::Yes:
+            return DoFileSave();
+        case MsgResult::No:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -143,8 +145,7 @@ bool Document::DoSave(const QString& path, bool bReplace) {
     QString name = path;
     if (name.isEmpty()) {
         name = GetPrompter().GetSaveFileName(MainWindow(), Text(MessageId::FileSaveAsTitle),
-                                             ProposedSaveName(),
-                                             Text(MessageId::AllFilesFilter));
+                                             ProposedSaveName(), Text(MessageId::AllFilesFilter));
         if (name.isEmpty()) return false;
     }
     // The save replaces the file atomically, so a failed save leaves whatever

@@ -52,10 +52,17 @@ void LockKeys::OnKey(const QKeyEvent& e) {
     }
     if (e.type() != QEvent::KeyPress || e.isAutoRepeat()) return;
     switch (e.key()) {
-        case Qt::Key_CapsLock: m_state.caps = !m_state.caps; break;
-        case Qt::Key_NumLock: m_state.num = !m_state.num; break;
-        case Qt::Key_ScrollLock: m_state.scroll = !m_state.scroll; break;
-        default: break;
+        case Qt::Key_CapsLock:
+            m_state.caps = !m_state.caps;
+            break;
+        case Qt::Key_NumLock:
+            m_state.num = !m_state.num;
+            break;
+        case Qt::Key_ScrollLock:
+            m_state.scroll = !m_state.scroll;
+            break;
+        default:
+            break;
     }
 }
 

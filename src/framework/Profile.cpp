@@ -10,9 +10,7 @@ namespace skarvel {
 namespace {
 
 // Keys and section names compare without regard to case, as INI files do.
-bool SameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // "key=value" -> key; anything else is not a key line.
 bool SplitKeyLine(const QString& line, QString* key, QString* value) {
@@ -109,8 +107,7 @@ const Profile::Section* Profile::FindSection(const QString& name) const {
     return nullptr;
 }
 
-QString Profile::GetString(const QString& section, const QString& key,
-                           const QString& def) const {
+QString Profile::GetString(const QString& section, const QString& key, const QString& def) const {
     const Section* s = FindSection(section);
     if (!s) return def;
     QString k, v;

@@ -27,8 +27,7 @@ public:
     void Parse(const QByteArray& text);
     QByteArray Serialize() const;
 
-    QString GetString(const QString& section, const QString& key,
-                      const QString& def = {}) const;
+    QString GetString(const QString& section, const QString& key, const QString& def = {}) const;
     int GetInt(const QString& section, const QString& key, int def) const;
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInt(const QString& section, const QString& key, int value);

@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 
 namespace skarvel {
 
@@ -22,8 +23,8 @@ void MatchAllFiles(QFileDialog& dlg) {
 
 }  // namespace
 
-MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption,
-                                     const QString& text, MsgButtons buttons, MsgIcon icon) {
+MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption, const QString& text,
+                                     MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
@@ -38,10 +39,14 @@ MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption,
         box.setStandardButtons(QMessageBox::Ok);
     }
     switch (box.exec()) {
-        case QMessageBox::Yes: return MsgResult::Yes;
-        case QMessageBox::No: return MsgResult::No;
-        case QMessageBox::Cancel: return MsgResult::Cancel;
-        default: return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+        case QMessageBox::Yes:
+            return MsgResult::Yes;
+        case QMessageBox::No:
+            return MsgResult::No;
+        case QMessageBox::Cancel:
+            return MsgResult::Cancel;
+        default:
+            return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
     }
 }
 
@@ -67,6 +72,11 @@ QString DialogPrompter::GetSaveFileName(QWidget* parent, const QString& title,
     if (!proposed.isEmpty()) dlg.selectFile(proposed);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().first();
+}
+
+bool DialogPrompter::ChoosePrinter(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dlg(&printer, parent);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 Prompter& GetPrompter() { return g_prompter ? *g_prompter : g_dialogs; }

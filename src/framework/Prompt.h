@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 namespace skarvel {
@@ -22,8 +23,10 @@ public:
     // Empty string: the user cancelled.
     virtual QString GetOpenFileName(QWidget* parent, const QString& title,
                                     const QString& filter) = 0;
-    virtual QString GetSaveFileName(QWidget* parent, const QString& title,
-                                    const QString& proposed, const QString& filter) = 0;
+    virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& proposed,
+                                    const QString& filter) = 0;
+    // The print dialog on printer; false when cancelled.
+    virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer) = 0;
 };
 
 // Real dialogs.
@@ -31,10 +34,10 @@ class DialogPrompter : public Prompter {
 public:
     MsgResult MessageBox(QWidget* parent, const QString& caption, const QString& text,
                          MsgButtons buttons, MsgIcon icon) override;
-    QString GetOpenFileName(QWidget* parent, const QString& title,
-                            const QString& filter) override;
+    QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
     QString GetSaveFileName(QWidget* parent, const QString& title, const QString& proposed,
                             const QString& filter) override;
+    bool ChoosePrinter(QWidget* parent, QPrinter& printer) override;
 };
 
 // The prompter in force (the real dialogs unless one was installed).

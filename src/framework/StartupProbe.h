@@ -5,6 +5,8 @@
 // it started the process. Header-only, so a bare comparison program uses the
 // very same probe.
 
+#include <unistd.h>
+
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
@@ -12,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace skarvel {
 

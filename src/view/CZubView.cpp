@@ -7,8 +7,13 @@
 #include <QGroupBox>
 #include <QMimeData>
 
+#include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
 #include "framework/FindReplaceDlg.h"
+#include "framework/Prompt.h"
+#include "framework/print/ByteTextPrintSource.h"
+#include "framework/print/PrintPreviewWindow.h"
+#include "framework/print/Printing.h"
 #include "repair/Transforms.h"
 #include "view/ViewMessages.h"
 
@@ -83,6 +88,42 @@ void CZubView::OnEditReselect() {
     const Selection sel = m_buffer.GetSel();
     m_buffer.SetSel(-1, sel.end, true);
     m_buffer.SetSel(sel.start, sel.end, false);
+}
+
+PrintRequest CZubView::MakePrintRequest() const {
+    PrintRequest r;
+    // The bytes as they are now, in the encoding this window shows them.
+    r.source = std::make_shared<ByteTextPrintSource>(document()->bytes(), codec());
+    r.title = m_pDocument->GetTitle();
+    r.viewFont = font();
+    r.viewUsesSystemFont = IsSystemFontName(font());
+    return r;
+}
+
+void CZubView::OnFilePrint() {
+    CZubApp* app = CZubApp::Instance();
+    if (!app) return;
+    PrintHooks hooks;
+    hooks.choosePrinter = [](QPrinter& printer, QWidget* parent) {
+        return GetPrompter().ChoosePrinter(parent, printer);
+    };
+    hooks.report = [](const QString& message, QWidget*) { AfxMessageBox(message); };
+    PrintWithDialog(MainWindow(), app->Printer(), MakePrintRequest(), hooks);
+}
+
+void CZubView::OnFilePrintPreview() {
+    CZubApp* app = CZubApp::Instance();
+    if (!app) return;
+    auto* preview = new PrintPreviewWindow(MakePrintRequest(), app->Printer(), app->PreviewPages(),
+                                           MainWindow());
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(preview, &PrintPreviewWindow::PreviewPagesChanged, app, &CZubApp::SetPreviewPages);
+    // "Print..." in the preview leaves it for the print dialog of this view.
+    QPointer<CZubView> self(this);
+    connect(preview, &PrintPreviewWindow::PrintRequested, this, [self] {
+        if (self) self->OnFilePrint();
+    });
+    preview->show();
 }
 
 CmdState CZubView::OnUpdateEditPaste() const { return {canPaste(), false}; }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/Commands.h"
+#include "framework/print/Printing.h"
 #include "framework/text/ByteTextView.h"
 #include "framework/text/ViewEditBuffer.h"
 #include "view/RepairFrame.h"
@@ -44,6 +45,8 @@ public:
     void OnEditFind();
     void OnEditReplace();
     void OnEditReselect();
+    void OnFilePrint();
+    void OnFilePrintPreview();
     CmdState OnUpdateEditPaste() const;
     CmdState OnUpdateEditUndo() const;
 
@@ -88,6 +91,7 @@ protected:
 private:
     // Tells the user, in the status bar, why a repair left the text alone.
     void Report(RepairOutcome outcome);
+    PrintRequest MakePrintRequest() const;
 
     CZubDoc* m_pDocument;
     ViewEditBuffer m_buffer;

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
@@ -36,9 +37,10 @@ public:
     std::deque<QString> saveNames;       // for the Save As dialog; cancelled when empty
     std::deque<QString> openNames;       // for the Open dialog
     std::vector<QString> proposedNames;  // what Save As offered
+    QString pdfOutput;                   // the print dialog prints here; cancelled when empty
 
-    MsgResult MessageBox(QWidget*, const QString& caption, const QString& text,
-                         MsgButtons buttons, MsgIcon) override {
+    MsgResult MessageBox(QWidget*, const QString& caption, const QString& text, MsgButtons buttons,
+                         MsgIcon) override {
         messages.push_back({caption, text});
         if (!answers.empty()) {
             const MsgResult r = answers.front();
@@ -52,6 +54,12 @@ public:
         QString n = openNames.front();
         openNames.pop_front();
         return n;
+    }
+    bool ChoosePrinter(QWidget*, QPrinter& printer) override {
+        if (pdfOutput.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfOutput);
+        return true;
     }
     QString GetSaveFileName(QWidget*, const QString&, const QString& proposed,
                             const QString&) override {
@@ -118,9 +126,9 @@ protected:
 }  // namespace skarvel::test
 
 // Every GUI test binary runs gtest inside one QApplication.
-#define SKARVEL_GUI_TEST_MAIN()                          \
-    int main(int argc, char** argv) {                    \
-        QApplication qapp(argc, argv);                   \
-        ::testing::InitGoogleTest(&argc, argv);          \
-        return RUN_ALL_TESTS();                          \
+#define SKARVEL_GUI_TEST_MAIN()                 \
+    int main(int argc, char** argv) {           \
+        QApplication qapp(argc, argv);          \
+        ::testing::InitGoogleTest(&argc, argv); \
+        return RUN_ALL_TESTS();                 \
     }

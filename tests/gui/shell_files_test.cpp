@@ -1,11 +1,13 @@
 // Documents and their files through the real main window: open, save, the
 // save question, the recent-file list and the profile.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QProcess>
 
 #include "ShellFixture.h"
 #include "framework/Profile.h"
@@ -225,7 +227,8 @@ TEST_F(ShellTest, BadProfilesNeverStopStartUp) {
         std::function<void(const QString&)> make;
     };
     const Case cases[] = {
-        {"garbage", [](const QString& p) {
+        {"garbage",
+         [](const QString& p) {
              QFile f(p);
              f.open(QIODevice::WriteOnly);
              f.write(QByteArray("\x00\xff[Recent File List\nFile1\n=x\n[]\n", 30));
@@ -244,6 +247,19 @@ TEST_F(ShellTest, BadProfilesNeverStopStartUp) {
         Frame()->close();
         app.reset();
     }
+}
+
+TEST_F(ShellTest, PrintCommandPrintsTheTextToPdf) {
+    if (QProcess::execute("pdftotext", {"-v"}) < 0) GTEST_SKIP() << "pdftotext missing";
+    const QString path = WriteFile("note.txt", "Kind regards from Oslo\r\n");
+    Start(path);
+    prompter.pdfOutput = dir.filePath("note.pdf");
+    Frame()->Execute(ID_FILE_PRINT);
+    EXPECT_TRUE(prompter.messages.empty());
+    QProcess p;
+    p.start("pdftotext", {prompter.pdfOutput, "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    EXPECT_TRUE(p.readAllStandardOutput().contains("Kind regards from Oslo"));
 }
 
 }  // namespace

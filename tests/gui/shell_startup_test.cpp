@@ -2,20 +2,46 @@
 // real main window.
 
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QProcess>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 
 #include "ShellFixture.h"
+#include "framework/HelpWindow.h"
+#include "framework/Profile.h"
+#include "framework/print/PrintPreviewWindow.h"
 
 namespace skarvel::test {
 namespace {
 
 const QStringList kMenu2 = {"&File", "&View", "&Help"};
 const QStringList kMenu3 = {"&File", "&Edit", "&Options", "&Repair", "&Window", "&Help"};
+
+// The built program itself answers --help and --version with no display at all.
+TEST(SkarvelProgram, HelpAndVersionNeedNoDisplay) {
+    const QString exe = QCoreApplication::applicationDirPath() + "/../src/app/skarvel";
+    if (!QFileInfo(exe).isExecutable()) GTEST_SKIP() << "skarvel not built";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(var);
+    const std::pair<const char*, const char*> cases[] = {{"--help", "Usage: skarvel [PATH]"},
+                                                         {"--version", "skarvel 1.2"}};
+    for (auto [arg, want] : cases) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(exe, {arg});
+        ASSERT_TRUE(p.waitForFinished(10000)) << arg;
+        EXPECT_EQ(p.exitCode(), 0) << arg;
+        EXPECT_TRUE(p.readAllStandardOutput().contains(want)) << arg;
+    }
+}
 
 TEST_F(ShellTest, StartWithoutPathOpensEmailOneWithDocumentMenu) {
     Start();
@@ -70,6 +96,11 @@ TEST_F(ShellTest, SeveralWindowsOfOneDocumentAreNumbered) {
     ASSERT_EQ(Windows().size(), 2);
     EXPECT_EQ(Windows()[0]->windowTitle(), "email_1:1");
     EXPECT_EQ(Windows()[1]->windowTitle(), "email_1:2");
+    emit Frame()->WindowMenu()->aboutToShow();
+    QStringList listed;
+    for (QAction* a : Frame()->WindowMenu()->actions())
+        if (a->text().startsWith('&') && a->text().contains(':')) listed << a->text();
+    EXPECT_EQ(listed, (QStringList{"&1 email_1:1", "&2 email_1:2"}));
     Windows()[1]->close();
     QApplication::processEvents();
     ASSERT_EQ(Windows().size(), 1);
@@ -139,8 +170,7 @@ TEST_F(ShellTest, ThreeDroppedFilesOpenThreeWindows) {
     Start(dir.filePath("missing"));  // empty main window
     prompter.messages.clear();
     QList<QUrl> urls;
-    for (const char* n : {"one", "two", "three"})
-        urls << QUrl::fromLocalFile(WriteFile(n, n));
+    for (const char* n : {"one", "two", "three"}) urls << QUrl::fromLocalFile(WriteFile(n, n));
     urls.insert(1, QUrl::fromLocalFile(dir.filePath("gone")));  // reported, the rest still open
     QMimeData mime;
     mime.setUrls(urls);
@@ -154,6 +184,25 @@ TEST_F(ShellTest, ThreeDroppedFilesOpenThreeWindows) {
     EXPECT_EQ(ActiveDoc()->GetTitle(), "three");
 }
 
+TEST_F(ShellTest, EditButtonsFollowTheSelection) {
+    Start();
+    CZubView* view = Frame()->ActiveView();
+    view->insertBytes("some text");
+    view->setSelection(0, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(Frame()->Action(ID_EDIT_CUT)->isEnabled());
+    EXPECT_FALSE(Frame()->Action(ID_EDIT_COPY)->isEnabled());
+    view->setSelection(0, 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame()->Action(ID_EDIT_CUT)->isEnabled());
+    EXPECT_TRUE(Frame()->Action(ID_EDIT_COPY)->isEnabled());
+    // Cut through the command, then Undo through its key's command.
+    Frame()->Execute(ID_EDIT_CUT);
+    EXPECT_EQ(ActiveDoc()->Text()->bytes(), " text");
+    Frame()->Execute(ID_EDIT_UNDO);
+    EXPECT_EQ(ActiveDoc()->Text()->bytes(), "some text");
+}
+
 TEST_F(ShellTest, ToggleToolbarAndStatusBar) {
     Start();
     QAction* tb = Frame()->Action(ID_VIEW_TOOLBAR);
@@ -165,6 +214,63 @@ TEST_F(ShellTest, ToggleToolbarAndStatusBar) {
     EXPECT_FALSE(tb->isChecked());
     Frame()->Execute(ID_VIEW_STATUS_BAR);
     EXPECT_TRUE(Frame()->statusBar()->isHidden());
+}
+
+TEST_F(ShellTest, HelpCommandsShowOurPages) {
+    struct Case {
+        bool withDocument;
+        int id;
+        const char* page;
+    };
+    const Case cases[] = {
+        {true, ID_HELP_INDEX, "index.html"},  {true, ID_HELP_USING, "using.html"},
+        {true, ID_HELP, "index.html"},         // F1 in a document window: contents
+        {false, ID_HELP, "mainwindow.html"},   // F1 with none: the main window's page
+        {false, ID_HELP_INDEX, "index.html"},  // the toolbar's Help button works without one
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        if (!c.withDocument) {
+            for (Document* d : app->Docs().Documents()) d->OnCloseDocument();
+            QApplication::processEvents();
+        }
+        Frame()->Execute(c.id);
+        auto* help = Frame()->findChild<HelpWindow*>();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->Browser()->source().fileName(), c.page);
+        EXPECT_FALSE(help->Browser()->toPlainText().isEmpty());
+    }
+}
+
+TEST_F(ShellTest, LockIndicatorsFollowTheKeys) {
+    Start();
+    QLabel* caps = Frame()->Indicator(ID_INDICATOR_CAPS);
+    QLabel* num = Frame()->Indicator(ID_INDICATOR_NUM);
+    ASSERT_NE(caps, nullptr);
+    EXPECT_EQ(caps->text(), "");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &press);
+    EXPECT_EQ(caps->text(), "CAP");
+    EXPECT_EQ(num->text(), "");
+    QApplication::sendEvent(Frame(), &press);
+    EXPECT_EQ(caps->text(), "");
+}
+
+TEST_F(ShellTest, PreviewPageCountIsKeptInTheProfile) {
+    Start();
+    ASSERT_EQ(app->PreviewPages(), 0);
+    Frame()->Execute(ID_FILE_PRINT_PREVIEW);
+    auto* preview = Frame()->findChild<PrintPreviewWindow*>();
+    ASSERT_NE(preview, nullptr);
+    preview->OnNumPages();
+    EXPECT_EQ(app->PreviewPages(), preview->PagesShown());
+    preview->close();
+    Frame()->close();
+    Profile p(ProfilePath());
+    p.Load();
+    EXPECT_EQ(p.GetInt("Settings", "PreviewPages", 0), 2);
 }
 
 }  // namespace

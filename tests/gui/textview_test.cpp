@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPdfWriter>
 #include <QScrollBar>
@@ -98,6 +99,13 @@ TEST(Cells, SplitTable) {
          B("\xC0\x80\xE3\x81\xED\xA0\x80"),
          {},
          "<xC0><x80><xE3><x81><xED><xA0><x80>"},
+        // Characters that draw nothing are boxed, so no byte is ever invisible.
+        {DisplayCodec::Utf8,
+         B("\xEF\xBB\xBF"
+           "e\xCC\x81\xC2\x85"),
+         {},
+         "<U+FEFF>e<U+0301><U+0085>"},
+        {DisplayCodec::Latin1, B("\xAD\xA0"), {}, "<U+00AD>\u00a0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Render(c.codec, c.bytes, c.restarts), c.cells)
@@ -376,6 +384,56 @@ TEST_F(ViewFixture, CaretPlacedInsideACharacterMovesOverWhatDecodesFromThere) {
     EXPECT_EQ(view.caret(), 0);
 }
 
+TEST_F(ViewFixture, WordsFollowCharacterClasses) {
+    // 漢字 | かな | カナ | abc_1 | space | ESC box | .
+    const ByteString text = *EncodeText(DisplayCodec::EucJp, "漢字かなカナabc_1  ") + "\x1B.";
+    Set(text, DisplayCodec::EucJp);
+    view.setSelection(0, 0);
+    std::vector<Offset> stops;
+    for (int i = 0; i < 5; ++i) {
+        Key(&view, Qt::Key_Right, Qt::ControlModifier);
+        stops.push_back(view.caret());
+    }
+    EXPECT_EQ(stops, (std::vector<Offset>{4, 8, 12, 19, 20}));
+    Key(&view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(view.caret(), 19);
+    Key(&view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(view.caret(), 12);
+    // Double-click selects the word under the pointer.
+    view.setSelection(10, 10);  // between カ and ナ
+    const QPoint at = view.caretRect().center() + QPoint(2, 0);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(view.selection(), (Selection{8, 12}));
+}
+
+TEST_F(ViewFixture, ClickLandsOnTheOffsetWhoseCaretIsDrawnThere) {
+    ByteString text;
+    for (int i = 0; i < 60; ++i)
+        text += *EncodeText(DisplayCodec::EucJp, "行 ") + std::to_string(i) + "\t\x8E\x01x\r\n";
+    Set(text, DisplayCodec::EucJp);
+    QPixmap canvas(view.size());
+    view.render(&canvas);
+    const Offset from = doc.lineStart(40);
+    const Offset to = doc.lineStart(44);
+    view.setSelection(from, from);  // scrolls down
+    ASSERT_GT(view.verticalScrollBar()->value(), 0);
+    for (Offset o = from; o < to; ++o) {
+        view.setSelection(o, o, true);
+        const Offset caret = view.caret();
+        const QRect r = view.caretRect();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          r.center() + QPoint(1, 0));
+        // Offsets between CR and LF snap to the drawn caret place before the
+        // pair; every other offset is found where its caret is drawn.
+        if (view.caret() != caret) {
+            EXPECT_EQ(view.caretRect(), r) << o;
+            EXPECT_EQ(doc.bytes()[static_cast<size_t>(o)], '\n') << o;
+        }
+    }
+    Key(&view, Qt::Key_PageDown);
+    EXPECT_GT(view.caret(), to);
+}
+
 TEST_F(ViewFixture, DeletingRemovesWholeCells) {
     struct Case {
         ByteString text;
@@ -412,6 +470,17 @@ TEST_F(ViewFixture, EnterInsertsTheLineEndTheTextUses) {
         Key(&view, Qt::Key_Return);
         EXPECT_EQ(doc.bytes(), end + text) << ::testing::PrintToString(text);
     }
+    // Tab is typed, even with another widget to move the focus to.
+    QWidget window;
+    QLineEdit other(&window);
+    view.setParent(&window);
+    window.show();
+    view.setFocus();
+    Set("ab");
+    view.setSelection(1, 1);
+    Key(&view, Qt::Key_Tab);
+    EXPECT_EQ(doc.bytes(), "a\tb");
+    view.setParent(nullptr);
     // Typing where SetSel left the caret between CR and LF keeps the pair whole.
     Set("ab\r\ncd");
     view.setSelection(3, 3);
@@ -423,10 +492,19 @@ TEST_F(ViewFixture, InputIsEncodedOrRefusedWhole) {
     QSignalSpy refused(&view, &ByteTextView::inputRefused);
     Set("ab", DisplayCodec::EucJp);
     view.setSelection(1, 1);
+    // Composition shows at the caret but is no part of the text until committed.
+    QInputMethodEvent compose("かんじ", {});
+    QApplication::sendEvent(&view, &compose);
+    EXPECT_EQ(doc.bytes(), "ab");
     Commit(&view, "漢字");
     EXPECT_EQ(doc.bytes(), B("a\xB4\xC1\xBB\xFA"
                              "b"));
     EXPECT_EQ(refused.count(), 0);
+    // Typed inside a run of kanji, ASCII neither reads as pairs nor breaks the run.
+    Set(B("\x1B$B$\"$\"\x1B(B"), DisplayCodec::Iso2022Jp);
+    view.setSelection(5, 5);
+    Commit(&view, "a字");
+    EXPECT_EQ(DecodeText(DisplayCodec::Iso2022Jp, doc.bytes()), "あa字あ");
     Set("ab", DisplayCodec::Latin1);
     view.setSelection(1, 1);
     Commit(&view, "x漢");
@@ -457,28 +535,47 @@ TEST_F(ViewFixture, ViewsOnOneDocumentSeeEveryChange) {
     EXPECT_EQ(second.selection(), (Selection{9, 14}));  // still on "world"
     QTest::keyClicks(&second, "!");
     EXPECT_EQ(doc.bytes(), "oh hello !");
+    // A shared document that goes away leaves the view working on its own.
+    auto* shared = new ByteDocument;
+    shared->setBytes("gone");
+    second.setDocument(shared);
+    delete shared;
+    EXPECT_EQ(second.document()->length(), 0);
+    QTest::keyClicks(&second, "ok");
+    EXPECT_EQ(second.document()->bytes(), "ok");
 }
 
-TEST_F(ViewFixture, HorizontalRangeFollowsEdits) {
-    // The widths of untouched lines are kept over an edit; the range must come
-    // out as a fresh view measures it.
+TEST_F(ViewFixture, DisplayFollowsEditsLikeAFreshView) {
+    // Lines untouched by an edit keep their measured widths and laid-out
+    // cells; what the view shows must be what a fresh view shows.
     std::mt19937 rng(5);
     ByteString text;
-    for (int i = 0; i < 60; ++i) text += ByteString(rng() % 70, 'w') + (i % 3 ? "\r\n" : "\n");
-    Set(text);
-    for (int round = 0; round < 60; ++round) {
+    for (int i = 0; i < 40; ++i) text += ByteString(rng() % 70, 'w') + (i % 3 ? "\r\n" : "\n");
+    Set(text, DisplayCodec::EucJp);
+    const char* pieces[] = {"\r", "\n", "\r\n", "\xA4\xA2", "\xA4", "mm", "\x1B"};
+    QImage before(view.size(), QImage::Format_ARGB32);
+    QImage after(view.size(), QImage::Format_ARGB32);
+    for (int round = 0; round < 80; ++round) {
         const Offset n = doc.length();
+        const Offset a = static_cast<Offset>(rng() % (n + 1));
+        view.setSelection(a, a + static_cast<Offset>(rng() % 300), true);
+        view.render(&before);  // fills the layout cache
         const Offset pos = static_cast<Offset>(rng() % (n + 1));
-        const Offset len = std::min<Offset>(n - pos, rng() % 5);
-        ByteString ins(rng() % 90, 'm');
-        if (rng() % 2) ins[ins.size() / 2 + 0 * ins.size()] = "\r\n"[rng() % 2];
-        if (ins.empty()) ins = "\r";
+        const Offset len = std::min<Offset>(n - pos, rng() % 4);
+        ByteString ins;
+        for (int k = static_cast<int>(rng() % 4); k >= 0; --k) ins += pieces[rng() % 7];
+        if (rng() % 2) ins += ByteString(rng() % 90, 'm');
         doc.replace(pos, len, ins);
         ByteTextView fresh;
         fresh.resize(view.size());
         fresh.setDocument(&doc);
+        fresh.setCodec(DisplayCodec::EucJp);
+        fresh.setSelection(view.anchor(), view.caret(), true);
+        view.render(&before);
+        fresh.render(&after);
         ASSERT_EQ(view.horizontalScrollBar()->maximum(), fresh.horizontalScrollBar()->maximum())
             << "round " << round;
+        ASSERT_EQ(before, after) << "round " << round;
     }
 }
 

@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStatusBar>
 #include <QTest>
 
 #include "ShellFixture.h"
@@ -163,7 +163,7 @@ TEST_F(ViewTest, ResultPastTheLimitChangesNothingAndSaysSo) {
     Choose(kJis);
     EXPECT_EQ(Text(), text);
     EXPECT_FALSE(ActiveDoc()->IsModified());
-    EXPECT_TRUE(Frame()->statusBar()->currentMessage().contains("65534"));
+    EXPECT_TRUE(Frame()->MessagePane()->text().contains("65534"));
 }
 
 TEST_F(ViewTest, EnabledAndCheckedStates) {
@@ -286,7 +286,7 @@ TEST_F(ViewTest, FontBelongsToOneWindow) {
         EXPECT_EQ(first->font().family(), "DejaVu Serif");
         EXPECT_EQ(first->ChosenFont()->pointSize(), 17);
     }
-    EXPECT_TRUE(Frame()->statusBar()->currentMessage().contains("No Such Face 42"));
+    EXPECT_TRUE(Frame()->MessagePane()->text().contains("No Such Face 42"));
 }
 
 TEST_F(ViewTest, DisplayEncodingChangesOnlyTheShowing) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "framework/print/ByteTextPrintSource.h"
 #include "framework/text/CellLayout.h"
 #include "framework/text/TextViewMessages.h"
 
@@ -23,7 +24,10 @@ namespace skarvel {
 namespace {
 constexpr qreal kLeftMargin = 3;
 
-bool IsWordByte(unsigned char b) { return std::isalnum(b) || b == '_'; }
+// ASCII only, whatever the locale says of bytes above 0x7F.
+bool IsWordByte(unsigned char b) {
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+}
 unsigned char FoldAscii(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + 32 : b; }
 
 // Word classes for double-click and Ctrl+arrows: a run of one class is a word.
@@ -109,16 +113,19 @@ ByteTextView::ByteTextView(QWidget* parent) : QAbstractScrollArea(parent), d(new
     QWidget::setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
-ByteTextView::~ByteTextView() = default;
+ByteTextView::~ByteTextView() {
+    if (m_document) disconnect(m_document, nullptr, this, nullptr);
+}
 
 void ByteTextView::setDocument(ByteDocument* document) {
     if (!document) document = m_ownDocument.get();
     if (m_document) disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
     connect(document, &ByteDocument::changed, this, &ByteTextView::onDocumentChanged);
-    connect(document, &QObject::destroyed, this, [this] {
-        if (m_ownDocument) setDocument(m_ownDocument.get());
-    });
+    if (document != m_ownDocument.get()) {
+        // A shared document closed under the view leaves it on its own, empty one.
+        connect(document, &QObject::destroyed, this, [this] { setDocument(m_ownDocument.get()); });
+    }
     m_caret = m_anchor = 0;
     remeasure();
     emit selectionChanged();
@@ -147,7 +154,6 @@ void ByteTextView::remeasure() {
 }
 
 void ByteTextView::onDocumentChanged(Offset pos, Offset removed, Offset added) {
-    d->layouts.clear();
     // Other views' selections follow the text; the editing view sets its own after.
     auto follow = [&](Offset o) {
         if (o >= pos + removed) return o + added - removed;
@@ -163,6 +169,7 @@ void ByteTextView::onDocumentChanged(Offset pos, Offset removed, Offset added) {
     const bool whole = pos == 0 && added == doc.length();
     if (m_codec == DisplayCodec::Iso2022Jp || whole || d->widths.size() != d->lineStarts.size()) {
         // An escape sequence changes every line after it: measure all.
+        d->layouts.clear();
         remeasure();
     } else {
         // Only the lines the change touched are measured again; the ones after
@@ -185,12 +192,33 @@ void ByteTextView::onDocumentChanged(Offset pos, Offset removed, Offset added) {
                 static_cast<float>(MeasureLine(doc, m_codec, *d->metrics, l, &state, scratch)));
         widths.insert(widths.end(), d->widths.begin() + oldLast + 1, d->widths.end());
         if (widths.size() == newStarts.size()) {
+            // Laid-out lines after the change keep their cells and glyphs,
+            // moved to their new line numbers and offsets.
+            const Offset lineShift = newLast - oldLast;
+            const Offset byteShift = added - removed;
+            std::unordered_map<Offset, LineLayout> kept;
+            for (auto& [line, layout] : d->layouts) {
+                if (line < first) {
+                    kept.emplace(line, std::move(layout));
+                } else if (line > oldLast) {
+                    layout.line += lineShift;
+                    layout.start += byteShift;
+                    layout.contentEnd += byteShift;
+                    layout.end += byteShift;
+                    for (Cell& c : layout.cells) c.start += byteShift;
+                    for (Offset& r : layout.restarts)
+                        if (r >= 0) r += byteShift;
+                    kept.emplace(line + lineShift, std::move(layout));
+                }
+            }
+            d->layouts = std::move(kept);
             d->widths = std::move(widths);
             d->lineStarts = newStarts;
             d->maxWidth = *std::max_element(d->widths.begin(), d->widths.end());
             updateScrollBars();
             viewport()->update();
         } else {
+            d->layouts.clear();
             remeasure();
         }
     }
@@ -448,6 +476,16 @@ std::optional<ByteString> ByteTextView::encodeForInsert(QString text, QString* m
     std::optional<ByteString> bytes = EncodeText(m_codec, text, &bad);
     if (!bytes && message)
         *message = TextViewMessages::CannotEncode(bad, DisplayCodecName(m_codec));
+    if (bytes && !bytes->empty() && m_codec == DisplayCodec::Iso2022Jp) {
+        // Encoded text starts and ends in ASCII. Inside a run of kanji that
+        // would read as pairs and turn the rest of the run into ASCII: switch
+        // to ASCII first and back to the run's set after.
+        const ShiftState state = ShiftStateAt(m_codec, m_document->bytes(), insertionRange().start);
+        if (state != ShiftState::Ascii) {
+            if ((*bytes)[0] != '\x1B') bytes->insert(0, "\x1B(B");
+            *bytes += ShiftDesignation(state);
+        }
+    }
     return bytes;
 }
 
@@ -643,14 +681,16 @@ void ByteTextView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     restartBlink();
     viewport()->update();
-    emit focusIn();
+    // A menu or popup that opens and closes over the view does not take the
+    // text away from the user; the tool windows react to real focus moves only.
+    if (event->reason() != Qt::PopupFocusReason) emit focusIn();
 }
 
 void ByteTextView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     d->blink.stop();
     viewport()->update();
-    emit focusOut();
+    if (event->reason() != Qt::PopupFocusReason) emit focusOut();
 }
 
 // ---- keyboard -----------------------------------------------------------
@@ -681,6 +721,14 @@ bool IsEditingKey(const QKeyEvent* e) {
 }  // namespace
 
 bool ByteTextView::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Tab is a character here, not a move to the next widget.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // Plain typing and moving belong to the view, not to menu shortcuts.
         auto* key = static_cast<QKeyEvent*>(event);
@@ -848,48 +896,15 @@ QVariant ByteTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
 // ---- printing -----------------------------------------------------------
 
 int ByteTextView::print(QPagedPaintDevice* device, const QFont& font) const {
+    ByteTextPrintSource source(m_document->bytes(), m_codec);
+    const QRect page(0, 0, device->width(), device->height());
+    const int pages = source.Paginate(device, page, font);
     QPainter p;
     if (!p.begin(device)) return 0;
-    CellMetrics m(font, device);
-    const qreal lh = m.lineHeight();
-    const qreal pageWidth = device->width();
-    const int rowsPerPage = std::max(1, static_cast<int>(device->height() / lh));
-    CellColors c;
-    c.text = Qt::black;
-    c.highlight = Qt::transparent;
-    c.highlightedText = Qt::black;
-    c.control = QColor(0x1a, 0x4f, 0xa0);
-    c.invalid = QColor(0xb0, 0x1c, 0x1c);
-    c.boxFrame = QColor(0x70, 0x70, 0x70);
-    const ByteDocument& doc = *m_document;
-    int pages = 1;
-    int row = 0;
-    ShiftState state = ShiftState::Ascii;
-    LineLayout layout;
-    for (Offset l = 0; l < doc.lineCount(); ++l) {
-        state = LayoutLine(doc, m_codec, m, l, {}, state, layout);
-        // Long lines go on over as many printed lines as they need: nothing
-        // past the right edge is lost.
-        size_t first = 0;
-        do {
-            size_t last = first + 1;
-            while (last < layout.cells.size() && layout.x[last + 1] - layout.x[first] <= pageWidth)
-                ++last;
-            if (layout.cells.empty()) last = 0;
-            if (row == rowsPerPage) {
-                device->newPage();
-                ++pages;
-                row = 0;
-            }
-            const qreal left = layout.cells.empty() ? 0 : layout.x[first];
-            const qreal right = layout.cells.empty() ? 0 : layout.x[last];
-            DrawLine(p, layout, doc.bytes(), m, QPointF(-left, row * lh), left, right, 0, 0, c,
-                     nullptr);
-            ++row;
-            first = last;
-        } while (first < layout.cells.size());
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1) device->newPage();
+        source.DrawPage(p, page, i);
     }
-    p.end();
     return pages;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -54,13 +55,12 @@ qreal CellMetrics::charWidth(char32_t ch) {
 }
 
 qreal CellMetrics::boxWidth(const Cell& cell, const ByteString& text) {
-    if (cell.kind == CellKind::Escape) {
-        const QByteArray key(text.data() + cell.start, cell.length);
-        auto it = m_escapes.find(key);
-        if (it == m_escapes.end())
-            it = m_escapes.insert(
-                key, static_cast<float>(m_boxFm.horizontalAdvance(CellLabel(cell, text)) +
-                                        2 * kBoxPad + 2));
+    if (cell.kind == CellKind::Escape || cell.kind == CellKind::Invisible) {
+        const QString label = CellLabel(cell, text);
+        auto it = m_labelled.find(label);
+        if (it == m_labelled.end())
+            it = m_labelled.insert(
+                label, static_cast<float>(m_boxFm.horizontalAdvance(label) + 2 * kBoxPad + 2));
         return *it;
     }
     const size_t at = (cell.kind == CellKind::Invalid ? 256u : 0u) + (cell.ch & 0xFF);
@@ -115,6 +115,8 @@ ShiftState LayoutLine(const ByteDocument& doc, DisplayCodec codec, CellMetrics& 
     out.end = line + 1 < doc.lineCount() ? doc.lineStart(line + 1) : doc.length();
     out.cells.clear();
     out.x.clear();
+    out.runs.clear();
+    out.runsMade = false;
     state = SplitCells(codec, doc.bytes(), out.start, out.contentEnd, restarts, state, out.cells);
     out.x.reserve(out.cells.size() + 1);
     qreal x = 0;
@@ -167,6 +169,50 @@ const QPixmap& BoxCache::get(const QString& label, qreal width, qreal height, Ce
     return *m_pixmaps.insert(key, pm);
 }
 
+namespace {
+void AppendChar(QString& text, char32_t ch) {
+    if (ch < 0x10000)
+        text.append(QChar(static_cast<char16_t>(ch)));
+    else
+        text.append(QString::fromUcs4(&ch, 1));
+}
+
+// Runs stop at every box and tab, and after a bounded number of characters so
+// a very long line draws only the runs that reach into view.
+constexpr size_t kMaxRun = 128;
+
+void MakeRuns(const LineLayout& layout, CellMetrics& metrics) {
+    if (layout.runsMade) return;
+    layout.runsMade = true;
+    const auto& cells = layout.cells;
+    QString text;
+    for (size_t i = 0; i < cells.size();) {
+        if (cells[i].kind != CellKind::Char) {
+            ++i;
+            continue;
+        }
+        LineLayout::TextRun run;
+        run.first = i;
+        text.clear();
+        while (i < cells.size() && cells[i].kind == CellKind::Char && i - run.first < kMaxRun) {
+            AppendChar(text, cells[i].ch);
+            ++i;
+        }
+        run.last = i;
+        QTextLayout shaper(text, metrics.font());
+        shaper.setCacheEnabled(true);
+        shaper.beginLayout();
+        QTextLine line = shaper.createLine();
+        shaper.endLayout();
+        if (line.isValid()) {
+            run.ascent = line.ascent();
+            run.glyphs = shaper.glyphRuns();
+        }
+        layout.runs.push_back(std::move(run));
+    }
+}
+}  // namespace
+
 void DrawLine(QPainter& p, const LineLayout& layout, const ByteString& text, CellMetrics& metrics,
               QPointF origin, qreal clipLeft, qreal clipRight, Offset selStart, Offset selEnd,
               const CellColors& colors, BoxCache* boxes) {
@@ -195,27 +241,68 @@ void DrawLine(QPainter& p, const LineLayout& layout, const ByteString& text, Cel
                 colors.highlight);
     }
 
-    p.setFont(metrics.font());
-    QString run;
+    MakeRuns(layout, metrics);
+    // Characters: each run drawn once, or in pieces clipped to and around the
+    // highlight so selected glyphs take the highlighted colour.
+    qreal selLeft = 0;
+    qreal selRight = 0;
+    if (selStart < selEnd) {
+        selLeft = layout.x[layout.indexAt(selStart)];
+        selRight = layout.x[layout.indexAt(selEnd)];
+    }
+    auto runAt =
+        std::lower_bound(layout.runs.begin(), layout.runs.end(), i,
+                         [](const LineLayout::TextRun& r, size_t at) { return r.last <= at; });
+    for (; runAt != layout.runs.end() && layout.x[runAt->first] < clipRight; ++runAt) {
+        const qreal x0 = layout.x[runAt->first];
+        const qreal x1 = layout.x[runAt->last];
+        const QPointF at(origin.x() + x0, origin.y() + metrics.ascent() - runAt->ascent);
+        auto draw = [&](const QColor& pen) {
+            p.setPen(pen);
+            for (const QGlyphRun& g : runAt->glyphs) p.drawGlyphRun(at, g);
+        };
+        // A run is drawn from its shaped glyphs when it lies inside the clip
+        // and on one side of the highlight. A piece of a run is drawn from its
+        // own cells: clipping whole runs would still put every glyph into a
+        // printed page's content, past the margin and twice over.
+        const struct {
+            qreal left, right;
+            const QColor& pen;
+        } pieces[] = {
+            {x0, std::min(x1, selLeft), colors.text},
+            {std::max(x0, selLeft), std::min(x1, selRight), colors.highlightedText},
+            {std::max(x0, selRight), x1, colors.text},
+        };
+        for (const auto& piece : pieces) {
+            const qreal left = std::max(piece.left, clipLeft);
+            const qreal right = std::min(piece.right, clipRight);
+            if (left >= right) continue;
+            // Whole cells covering [left, right).
+            size_t a = static_cast<size_t>(std::upper_bound(layout.x.begin() + runAt->first,
+                                                            layout.x.begin() + runAt->last, left) -
+                                           layout.x.begin());
+            a = std::max(runAt->first, a - 1);
+            size_t b = static_cast<size_t>(
+                std::lower_bound(layout.x.begin() + a, layout.x.begin() + runAt->last, right) -
+                layout.x.begin());
+            if (a == runAt->first && b == runAt->last) {
+                draw(piece.pen);
+                continue;
+            }
+            QString text;
+            for (size_t k = a; k < b; ++k) AppendChar(text, cells[k].ch);
+            p.setPen(piece.pen);
+            p.setFont(metrics.font());
+            p.drawText(QPointF(origin.x() + layout.x[a], origin.y() + metrics.ascent()), text);
+        }
+    }
+
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     while (i < cells.size() && layout.x[i] < clipRight) {
         const Cell& c = cells[i];
         const bool sel = selected(c);
         if (c.kind == CellKind::Char) {
-            // A run of characters of the same highlight is one drawText.
-            run.clear();
-            const size_t first = i;
-            while (i < cells.size() && cells[i].kind == CellKind::Char &&
-                   selected(cells[i]) == sel && layout.x[i] < clipRight) {
-                const char32_t ch = cells[i].ch;
-                if (ch < 0x10000)
-                    run.append(QChar(static_cast<char16_t>(ch)));
-                else
-                    run.append(QString::fromUcs4(&ch, 1));
-                ++i;
-            }
-            p.setPen(sel ? colors.highlightedText : colors.text);
-            p.drawText(QPointF(origin.x() + layout.x[first], origin.y() + metrics.ascent()), run);
+            ++i;
             continue;
         }
         if (c.kind != CellKind::Tab) {

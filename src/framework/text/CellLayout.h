@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QPixmap>
 #include <array>
 #include <span>
@@ -49,7 +51,7 @@ private:
     std::vector<float> m_bmp;  // -1: not measured yet
     QHash<char32_t, float> m_astral;
     std::array<float, 512> m_boxes{};  // Control and Invalid boxes by kind and byte
-    QHash<QByteArray, float> m_escapes;
+    QHash<QString, float> m_labelled;  // Escape and Invisible boxes by label
 };
 
 // One line's cells and their x positions.
@@ -61,6 +63,17 @@ struct LineLayout {
     std::vector<Cell> cells;
     std::vector<qreal> x;  // left edge of each cell, then the line's width
     std::array<Offset, 2> restarts{-1, -1};
+
+    // Shaped glyphs of each run of characters, made on first drawing and kept
+    // with the layout: repainting an unchanged line shapes nothing.
+    struct TextRun {
+        size_t first = 0;
+        size_t last = 0;  // one past
+        QList<QGlyphRun> glyphs;
+        qreal ascent = 0;
+    };
+    mutable std::vector<TextRun> runs;
+    mutable bool runsMade = false;
 
     qreal width() const { return x.empty() ? 0 : x.back(); }
     // Index of the first cell starting at or after `offset`.

@@ -227,6 +227,23 @@ Cell NextIso2022(const ByteString& t, Offset at, Offset limit, ShiftState& state
     return MakeCell(at, 1, CellKind::Invalid, b);
 }
 
+bool DrawsNothing(char32_t ch) {
+    switch (QChar::category(ch)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+        case QChar::Other_Control:
+        case QChar::Other_NotAssigned:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::span<const DisplayCodec> AllDisplayCodecs() { return kCodecs; }
@@ -337,10 +354,28 @@ ShiftState SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, 
                 cell = NextUtf8(text, at, limit);
                 break;
         }
+        if (cell.kind == CellKind::Char && cell.ch >= 0x80 && DrawsNothing(cell.ch))
+            cell.kind = CellKind::Invisible;
         out.push_back(cell);
         at += cell.length;
     }
     return state;
+}
+
+ByteString ShiftDesignation(ShiftState state) {
+    switch (state) {
+        case ShiftState::Ascii:
+            return "\x1B(B";
+        case ShiftState::Roman:
+            return "\x1B(J";
+        case ShiftState::Kanji:
+            return "\x1B$B";
+        case ShiftState::Kanji212:
+            return "\x1B$(D";
+        case ShiftState::Katakana:
+            return "\x1B(I";
+    }
+    return "\x1B(B";
 }
 
 QString CellLabel(const Cell& cell, const ByteString& text) {
@@ -351,6 +386,10 @@ QString CellLabel(const Cell& cell, const ByteString& text) {
         case CellKind::Invalid:
             return QLatin1Char('x') +
                    QStringLiteral("%1").arg(cell.ch, 2, 16, QLatin1Char('0')).toUpper();
+        case CellKind::Tab:
+            return QStringLiteral("HT");
+        case CellKind::Invisible:
+            return QStringLiteral("U+%1").arg(cell.ch, 4, 16, QLatin1Char('0')).toUpper();
         case CellKind::Escape:
             return QStringLiteral("ESC ") +
                    QString::fromLatin1(text.data() + cell.start + 1, cell.length - 1);
@@ -376,6 +415,7 @@ QString DecodeText(DisplayCodec codec, const ByteString& bytes) {
         state = SplitCells(codec, bytes, at, brk, {}, state, cells);
         for (const Cell& c : cells) {
             switch (c.kind) {
+                case CellKind::Invisible:
                 case CellKind::Char:
                     out.append(QString::fromUcs4(&c.ch, 1));
                     break;

@@ -29,6 +29,9 @@ enum class CellKind : std::uint8_t {
     Control,  // a control byte, drawn boxed as its mnemonic (ESC, NUL, ...)
     Escape,   // an ISO-2022-JP designation sequence, drawn boxed (ESC $B)
     Tab,
+    Invisible,  // a character that draws nothing (format, combining, unassigned),
+                // drawn boxed as its code point (U+FEFF) so it cannot hide
+
 };
 
 struct Cell {
@@ -53,7 +56,11 @@ ShiftState SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, 
 // State at `offset` (ISO-2022-JP: after the last escape sequence before it).
 ShiftState ShiftStateAt(DisplayCodec codec, const ByteString& text, Offset offset);
 
-// Box label of a Control, Invalid or Escape cell ("ESC", "x8E", "ESC $B").
+// The ISO-2022-JP escape sequence that designates `state`.
+ByteString ShiftDesignation(ShiftState state);
+
+// Box label of a Control, Invalid, Escape or Invisible cell ("ESC", "x8E",
+// "ESC $B", "U+200B").
 QString CellLabel(const Cell& cell, const ByteString& text);
 
 // Encodes text for insertion; nullopt when any character cannot be encoded

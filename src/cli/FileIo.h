@@ -1,0 +1,69 @@
+#pragma once
+// Raw byte input and output for skarvel-repair: plain read(2)/write(2) with
+// large buffers, and replacement of a file only once its new bytes are safe
+// on disk.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "view/EditBuffer.h"
+
+namespace skarvel::cli {
+
+// A failed read or write: the file's name for the message and errno.
+struct IoError {
+    std::string name;
+    int err = 0;
+};
+
+class InputFile {
+public:
+    // An empty path is standard input. Throws IoError.
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Up to n bytes, fewer only at the end; 0 at the end. Throws IoError.
+    std::size_t Read(void* buffer, std::size_t n);
+    ByteString ReadAll();
+    // The size of a regular file, known before reading it.
+    std::optional<Offset> KnownSize() const { return m_size; }
+    const std::string& Name() const { return m_name; }
+
+private:
+    int m_fd = 0;
+    bool m_bOwned = false;
+    std::string m_name;
+    std::optional<Offset> m_size;
+};
+
+class OutputFile {
+public:
+    // An empty path is standard output, written as it comes. Any other path is
+    // written to a temporary file beside it, which Commit renames over it; a
+    // file never committed is removed and the original stays as it was. A
+    // replaced file keeps its permissions and, where allowed, its owner, as it
+    // would when written through a shell redirection. A device or a pipe is
+    // written to directly. Throws IoError.
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void Write(const void* data, std::size_t n);
+    void Commit();
+
+private:
+    int m_fd = 1;
+    std::string m_name;      // for messages
+    std::string m_target;    // the file replaced (symbolic links followed)
+    std::string m_temp;      // empty for standard output and direct writes
+    bool m_bDirect = false;  // a device or pipe, written in place
+    bool m_bDone = false;
+};
+
+}  // namespace skarvel::cli

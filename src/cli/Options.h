@@ -1,0 +1,50 @@
+#pragma once
+// skarvel-repair's command line.
+
+#include <optional>
+#include <string>
+
+#include "repair/Streaming.h"
+#include "tools/Candidates.h"
+#include "view/EditBuffer.h"
+
+namespace skarvel::cli {
+
+enum class Command {
+    HexToChar,
+    Jis,
+    HighBitSet,
+    HighBitClear,
+    HighBitToggle,
+    Rot13,
+    InsertEscape,
+    Analyse,
+    Candidates,
+};
+
+struct Options {
+    Command command = Command::Rot13;
+    std::optional<ToolKind> tool;
+    std::optional<Offset> caret;
+    // As given: start may exceed end, which is reported against the text.
+    std::optional<Selection> select;
+    bool bHoldSelection = true;
+    bool bShowSelection = false;
+    std::string inPath;  // empty: standard input
+    std::string outPath;
+    bool bInPlace = false;
+    bool bHelp = false;
+    bool bVersion = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: a usage error
+};
+
+ParseResult ParseCommandLine(int argc, char** argv);
+
+// The streaming form of a whole-text repair command; nothing for the others.
+std::optional<StreamRepair> StreamKindOf(Command command);
+
+}  // namespace skarvel::cli
