@@ -166,8 +166,12 @@ FindReplaceDlg* FindReplaceDlg::Open(Kind kind, ByteTextView* view, QWidget* own
     dlg->SetTarget(view);
     const Selection sel = view->selection();
     if (sel.start != sel.end && sel.end - sel.start <= kMaxPrefill) {
-        const ByteString bytes = view->document()->bytes().substr(
-            static_cast<size_t>(sel.start), static_cast<size_t>(sel.end - sel.start));
+        const ByteString& text = view->document()->bytes();
+        ByteString bytes =
+            text.substr(static_cast<size_t>(sel.start), static_cast<size_t>(sel.end - sel.start));
+        // Selected JIS bytes read in the shift state in force where they start.
+        if (view->codec() == DisplayCodec::Iso2022Jp)
+            bytes.insert(0, Designation(ShiftStateAt(view->codec(), text, sel.start)));
         if (bytes.find_first_of("\r\n") == ByteString::npos)
             dlg->m_pFindWhat->setText(DecodeText(view->codec(), bytes));
     }

@@ -373,8 +373,14 @@ TEST_F(FindTest, FindsAndReplacesInsideJisRuns) {
     const ByteString jis = "\x1B$BF|K\\8l\x1B(B ok";
     Load(jis);
     Choose({"&Options", "Display &Encoding", "&ISO-2022-JP"});
-    FindReplaceDlg* dlg = Open(kReplace, QString::fromUtf8("本"));
+    // The selected kanji is offered as the text to find.
+    View()->setSelection(5, 7);
+    Choose(kReplace);
+    FindReplaceDlg* dlg = FindReplaceDlg::Current();
     ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->findChild<QLineEdit*>(QStringLiteral("findWhat"))->text(),
+              QString::fromUtf8("本"));
+    View()->setSelection(0, 0);
     Click(dlg, "findNext");
     EXPECT_EQ(Sel(), (Selection{5, 7}));
     struct Case {
