@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 #include "ShellFixture.h"
 #include "framework/FindReplaceDlg.h"
@@ -204,6 +205,18 @@ TEST_F(ViewTest, EnabledAndCheckedStates) {
     }
     // A new window: both bars and Hold selection checked.
     for (const Path& p : {kHold, kHorz, kVert}) EXPECT_TRUE(Item(p)->isChecked()) << p.back();
+
+    // The toolbar follows the selection without any menu being opened.
+    Load("abc", 1, 1);
+    QApplication::processEvents();
+    QAction* setButton = nullptr;
+    for (QAction* a : Frame()->ToolBar()->actions())
+        if (a->statusTip() == "Set the high bit of every character in selection") setButton = a;
+    ASSERT_NE(setButton, nullptr);
+    EXPECT_FALSE(setButton->isEnabled());
+    View()->setSelection(0, 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(setButton->isEnabled());
 
     QApplication::clipboard()->setText(QStringLiteral("x"));
     EXPECT_TRUE(Item({"&Edit", "&Paste\tCtrl+V"})->isEnabled());
