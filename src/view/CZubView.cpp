@@ -62,6 +62,7 @@ CZubView::CZubView(CZubDoc* doc, QWidget* parent)
 }
 
 CZubView::~CZubView() {
+    DestroyTools();
     // Nothing the text sends may reach this view while it is half destroyed.
     if (document()) disconnect(document(), nullptr, this, nullptr);
 }

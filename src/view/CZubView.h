@@ -4,6 +4,7 @@
 // repairs and the view's own options.
 
 #include <QFont>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -11,13 +12,16 @@
 #include "framework/print/Printing.h"
 #include "framework/text/ByteTextView.h"
 #include "framework/text/ViewEditBuffer.h"
+#include "tools/ToolHost.h"
+#include "tools/ToolSlots.h"
+#include "tools/ToolWindow.h"
 #include "view/RepairFrame.h"
 
 namespace skarvel {
 
 class CZubDoc;
 
-class CZubView : public ByteTextView {
+class CZubView : public ByteTextView, public ToolHost {
     Q_OBJECT
 public:
     explicit CZubView(CZubDoc* doc, QWidget* parent = nullptr);
@@ -85,14 +89,40 @@ public:
     bool m_bVertScrollBar = true;
     bool m_bHoldSelection = true;
 
+    // Repair tools and the analysis (CZubViewTools.cpp).
+    void OnRepairSjis();
+    void OnRepairEuc();
+    void OnRepairGeneral();
+    void OnRepairAnalysis();
+    // The open tool of a kind, or null.
+    ToolWindow* Tool(ToolKind kind) const { return m_tools.Get(kind); }
+
+    // ToolHost
+    EditBuffer& ToolBuffer() override { return m_buffer; }
+    ModifiedFlag* ToolDocument() override;
+    DisplayCodec ToolCodec() const override { return codec(); }
+    void ForgetTool(ToolWindow* tool) override;
+    QWidget* ToolOwner() const override { return window(); }
+    QPoint ToolOrigin() const override;
+
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     // Tells the user, in the status bar, why a repair left the text alone.
     void Report(RepairOutcome outcome);
     PrintRequest MakePrintRequest() const;
 
+    void OpenTool(ToolKind kind);
+    void OnSetFocus();
+    void OnKillFocus();
+    void DestroyTools();
+
+    // One slot per tool kind: m_pEucTool, m_pSjisTool, m_pGeneralTool. A slot
+    // empties itself if its window is deleted behind the view's back.
+    ToolSlots<ToolWindow, QPointer<ToolWindow>> m_tools;
     CZubDoc* m_pDocument;
     ViewEditBuffer m_buffer;
     // Set only by Set Font; released with the view, after its tool windows.
