@@ -86,6 +86,7 @@ bool ShowsTyped(const ByteDocument& doc, DisplayCodec codec, Offset at, Offset n
         if (cellEnd > at + n) return false;  // it ends inside one
         switch (c.kind) {
             case CellKind::Char:
+            case CellKind::Invisible:
                 shown += QString::fromUcs4(&c.ch, 1);
                 break;
             case CellKind::Tab:
@@ -109,20 +110,10 @@ bool ShowsTyped(const ByteDocument& doc, DisplayCodec codec, Offset at, Offset n
 
 constexpr std::string_view kToAscii = "\x1B(B";
 
-std::string_view Designation(ShiftState state) {
-    switch (state) {
-        case ShiftState::Ascii:
-            return {};
-        case ShiftState::Roman:
-            return "\x1B(J";
-        case ShiftState::Kanji:
-            return "\x1B$B";
-        case ShiftState::Kanji212:
-            return "\x1B$(D";
-        case ShiftState::Katakana:
-            return "\x1B(I";
-    }
-    return {};
+// The sequence that switches to `state`; none for ASCII, where every
+// encoded piece of text starts and ends.
+ByteString Designation(ShiftState state) {
+    return state == ShiftState::Ascii ? ByteString() : ShiftDesignation(state);
 }
 
 // The replacement for [at, end) of a JIS text. Encoded on its own it starts
@@ -131,9 +122,9 @@ std::string_view Designation(ShiftState state) {
 // other characters. Shift sequences that cancel out are left away.
 ByteString FitShiftState(const ByteString& text, ByteString with, Offset at, Offset end) {
     constexpr DisplayCodec kJis = DisplayCodec::Iso2022Jp;
-    const std::string_view before = Designation(ShiftStateAt(kJis, text, at));
+    const ByteString before = Designation(ShiftStateAt(kJis, text, at));
     const ShiftState afterState = ShiftStateAt(kJis, text, end);
-    const std::string_view after = Designation(afterState);
+    const ByteString after = Designation(afterState);
     if (!before.empty()) {
         if (with.starts_with(before))
             with.erase(0, before.size());
@@ -141,7 +132,7 @@ ByteString FitShiftState(const ByteString& text, ByteString with, Offset at, Off
             with.insert(0, kToAscii);
     }
     if (!after.empty()) {
-        const ByteString inContext = ByteString(before) + with;
+        const ByteString inContext = before + with;
         if (with.ends_with(kToAscii) &&
             ShiftStateAt(kJis, inContext,
                          static_cast<Offset>(inContext.size() - kToAscii.size())) == afterState)
