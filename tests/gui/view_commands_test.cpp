@@ -271,14 +271,22 @@ TEST_F(ViewTest, ReselectKeepsTheSameBytesAndTheFlag) {
     EXPECT_FALSE(ActiveDoc()->IsModified());
 }
 
-TEST_F(ViewTest, FontBelongsToOneWindow) {
+TEST_F(ViewTest, OptionsAndFontBelongToOneWindow) {
     CZubView* first = View();
     const QFont defaultFont = first->font();
+    Choose(kHold);
+    Choose(kHorz);
+    // A second window on the same document starts from the defaults.
     Choose({"&Window", "&New Window"});
     CZubView* second = View();
     ASSERT_NE(second, first);
+    EXPECT_TRUE(Item(kHold)->isChecked());
+    EXPECT_TRUE(Item(kHorz)->isChecked());
+    EXPECT_TRUE(second->horizontalScrollBar()->isVisibleTo(second));
     Frame()->MdiArea()->setActiveSubWindow(Windows().first());
     ASSERT_EQ(View(), first);
+    EXPECT_FALSE(Item(kHold)->isChecked());
+    EXPECT_FALSE(Item(kHorz)->isChecked());
 
     std::optional<QFont> answer;
     QFont offered;
