@@ -438,6 +438,28 @@ TEST_F(FindTest, FindsAndReplacesInsideJisRuns) {
     }
 }
 
+TEST_F(FindTest, WorksInTheWindowTheUserWorksIn) {
+    Load("one two");
+    CZubView* first = View();
+    FindReplaceDlg* dlg = Open(kFind, QStringLiteral("two"));
+    ASSERT_NE(dlg, nullptr);
+    Choose({"&Window", "&New Window"});
+    CZubView* second = View();
+    ASSERT_NE(second, first);
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    second->setFocus();
+    QApplication::processEvents();
+    Click(dlg, "findNext");
+    EXPECT_EQ(second->selection(), (Selection{4, 7}));
+    EXPECT_EQ(first->selection(), (Selection{0, 0}));
+    // Find again from the first window brings the same dialog back to it.
+    Frame()->MdiArea()->setActiveSubWindow(Windows().first());
+    Choose(kFind);
+    EXPECT_EQ(FindReplaceDlg::Current(), dlg);
+    EXPECT_EQ(dlg->Target(), first);
+}
+
 TEST_F(FindTest, ReplaceAllIsOneUndoableEdit) {
     const ByteString before = "caf\xE9\r\nCaf\xE9 caf\xE9s\r\n";
     Load(before);
