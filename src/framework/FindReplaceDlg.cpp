@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/Prompt.h"
 
@@ -53,41 +54,39 @@ bool IsWordCell(const Cell& c) {
 // and end between characters as the codec reads them (never on the second
 // byte of a kanji), and their characters are the typed ones, in the same case
 // unless case is ignored. Whole words look at the characters next to them.
-bool ShowsTyped(const ByteDocument& doc, DisplayCodec codec, Offset at, Offset n,
+bool ShowsTyped(const ByteDocument& doc, DisplayCodec codec, LineCells& cache, Offset at, Offset n,
                 const QString& typed, FindFlags flags) {
-    const ByteString& text = doc.bytes();
     const Offset line = doc.lineOf(at);
-    const Offset begin = doc.lineStart(line);
-    const Offset end = doc.lineContentEnd(line);
-    if (at + n > end) return false;
-    std::vector<Cell> cells;
-    SplitCells(codec, text, begin, end, {}, ShiftStateAt(codec, text, begin), cells);
-    QString shown;
+    if (cache.line != line) {
+        // One line's cells serve every match on it: a long line may hold thousands.
+        const ByteString& text = doc.bytes();
+        const Offset begin = doc.lineStart(line);
+        cache.line = line;
+        cache.end = doc.lineContentEnd(line);
+        cache.cells.clear();
+        SplitCells(codec, text, begin, cache.end, {}, ShiftStateAt(codec, text, begin),
+                   cache.cells);
+    }
+    const std::vector<Cell>& cells = cache.cells;
+    if (at + n > cache.end) return false;
+    // The first cell that ends after `at` must start there.
+    auto it = std::partition_point(cells.begin(), cells.end(),
+                                   [at](const Cell& c) { return c.start + c.length <= at; });
+    if (it != cells.end() && it->start != at) return false;
     const Cell* before = nullptr;
-    const Cell* after = nullptr;
-    bool startsBetween = at == end;
-    bool endsBetween = at + n == end;
-    for (const Cell& c : cells) {
-        const Offset cellEnd = c.start + c.length;
-        if (c.start < at) {
-            if (cellEnd > at) return false;  // the match starts inside a character
-            if (c.kind != CellKind::Escape) before = &c;
-            continue;
+    for (auto b = it; b != cells.begin();) {
+        if ((--b)->kind != CellKind::Escape) {
+            before = &*b;
+            break;
         }
-        if (c.start == at) startsBetween = true;
-        if (c.start >= at + n) {
-            endsBetween = endsBetween || c.start == at + n;
-            if (c.kind != CellKind::Escape) {
-                after = &c;
-                break;
-            }
-            continue;
-        }
-        if (cellEnd > at + n) return false;  // it ends inside one
-        switch (c.kind) {
+    }
+    QString shown;
+    for (; it != cells.end() && it->start < at + n; ++it) {
+        if (it->start + it->length > at + n) return false;  // it ends inside a character
+        switch (it->kind) {
             case CellKind::Char:
             case CellKind::Invisible:
-                shown += QString::fromUcs4(&c.ch, 1);
+                shown += QString::fromUcs4(&it->ch, 1);
                 break;
             case CellKind::Tab:
                 shown += u'\t';
@@ -98,7 +97,8 @@ bool ShowsTyped(const ByteDocument& doc, DisplayCodec codec, Offset at, Offset n
                 return false;
         }
     }
-    if (!startsBetween || !endsBetween) return false;
+    while (it != cells.end() && it->kind == CellKind::Escape) ++it;
+    const Cell* after = it != cells.end() ? &*it : nullptr;
     if (shown.compare(typed, flags.testFlag(FindFlag::MatchCase) ? Qt::CaseSensitive
                                                                  : Qt::CaseInsensitive) != 0)
         return false;
@@ -299,7 +299,8 @@ std::optional<ByteString> FindReplaceDlg::SearchBytes(const QString& text) {
     return bytes;
 }
 
-Offset FindReplaceDlg::Search(const ByteString& needle, Offset from, FindFlags flags) const {
+Offset FindReplaceDlg::Search(const ByteString& needle, Offset from, FindFlags flags,
+                              LineCells& cells) const {
     const ByteDocument& doc = *m_target->document();
     const QString typed = m_pFindWhat->text();
     const Offset m = static_cast<Offset>(needle.size());
@@ -307,7 +308,7 @@ Offset FindReplaceDlg::Search(const ByteString& needle, Offset from, FindFlags f
     // Bytes that match are only candidates; the characters decide.
     const FindFlags byteFlags = flags & ~FindFlags(FindFlag::WholeWord);
     Offset at = FindBytes(doc.bytes(), needle, from, byteFlags);
-    while (at >= 0 && !ShowsTyped(doc, m_target->codec(), at, m, typed, flags))
+    while (at >= 0 && !ShowsTyped(doc, m_target->codec(), cells, at, m, typed, flags))
         at = FindBytes(doc.bytes(), needle, back ? at + m - 1 : at + 1, byteFlags);
     return at;
 }
@@ -336,9 +337,10 @@ bool FindReplaceDlg::FindNext() {
     const FindFlags flags = Flags();
     const Selection sel = m_target->selection();
     const bool back = flags.testFlag(FindFlag::Backward);
-    Offset at = Search(*needle, back ? sel.start : sel.end, flags);
+    LineCells cells;
+    Offset at = Search(*needle, back ? sel.start : sel.end, flags, cells);
     // Past the end (or the start, going up) the search goes on from the other end.
-    if (at < 0) at = Search(*needle, back ? m_target->document()->length() : 0, flags);
+    if (at < 0) at = Search(*needle, back ? m_target->document()->length() : 0, flags, cells);
     if (at < 0) {
         NotFound();
         return false;
@@ -351,7 +353,8 @@ bool FindReplaceDlg::SelectionIsMatch(const ByteString& needle) const {
     const Selection sel = m_target->selection();
     if (sel.end - sel.start != static_cast<Offset>(needle.size())) return false;
     const FindFlags forward = Flags() & ~FindFlags(FindFlag::Backward);
-    return Search(needle, sel.start, forward) == sel.start;
+    LineCells cells;
+    return Search(needle, sel.start, forward, cells) == sel.start;
 }
 
 bool FindReplaceDlg::ReplaceCurrent() {
@@ -383,7 +386,9 @@ int FindReplaceDlg::ReplaceAll() {
     Offset first = -1;
     Offset last = 0;
     int count = 0;
-    for (Offset at = Search(*needle, 0, flags); at >= 0; at = Search(*needle, at + m, flags)) {
+    LineCells cells;
+    for (Offset at = Search(*needle, 0, flags, cells); at >= 0;
+         at = Search(*needle, at + m, flags, cells)) {
         if (first < 0)
             first = at;
         else

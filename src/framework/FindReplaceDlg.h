@@ -15,6 +15,14 @@ class QRadioButton;
 
 namespace skarvel {
 
+// The cells of the line a search last looked at; valid while the text stays
+// as it is, so each search keeps its own.
+struct LineCells {
+    Offset line = -1;
+    Offset end = 0;
+    std::vector<Cell> cells;
+};
+
 class FindReplaceDlg : public QDialog {
     Q_OBJECT
 public:
@@ -48,7 +56,7 @@ private:
     // The typed text as the bytes to look for in the target's text.
     std::optional<ByteString> SearchBytes(const QString& text);
     // The next match of the typed text from `from`, or -1.
-    Offset Search(const ByteString& needle, Offset from, FindFlags flags) const;
+    Offset Search(const ByteString& needle, Offset from, FindFlags flags, LineCells& cells) const;
     // The replacement's bytes as they go in place of [at, end).
     ByteString ReplacementAt(const ByteString& with, Offset at, Offset end) const;
     // The text to find as bytes; nullopt when there is nothing to search.
