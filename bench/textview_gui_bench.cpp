@@ -62,6 +62,8 @@ struct Subject {
     virtual void removeAtStart() = 0;
     virtual void selectAll() = 0;
     virtual void clearSelection() = 0;
+    // Replaces the whole text, as opening a file does.
+    virtual void load(const ByteString& bytes) = 0;
 };
 
 // Same font, same 80 x 50 viewport, shown, for both widgets.
@@ -91,6 +93,7 @@ struct OurView : Subject {
     void removeAtStart() override { doc.replace(0, 1, {}); }
     void selectAll() override { view.selectAll(); }
     void clearSelection() override { view.setSelection(0, 0); }
+    void load(const ByteString& bytes) override { doc.setBytes(bytes); }
 };
 
 struct PlainEdit : Subject {
@@ -110,6 +113,9 @@ struct PlainEdit : Subject {
         c.deleteChar();
     }
     void selectAll() override { edit.selectAll(); }
+    void load(const ByteString& bytes) override {
+        edit.setPlainText(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
     void clearSelection() override {
         QTextCursor c = edit.textCursor();
         c.clearSelection();
@@ -175,6 +181,15 @@ void BM_SelectAllRepaint(benchmark::State& state, Text text, Widget widget) {
     StepAndRepaint(state, *Make(text, widget), &Subject::selectAll, &Subject::clearSelection);
 }
 
+void BM_LoadAndRepaint(benchmark::State& state, Text text, Widget widget) {
+    auto s = Make(text, widget);
+    const ByteString bytes = text == Text::Japanese ? JapaneseText() : RandomBytes();
+    for (auto _ : state) {
+        s->load(bytes);
+        s->viewport()->repaint();
+    }
+}
+
 #define SIDE_BY_SIDE(fn)                                                                           \
     BENCHMARK_CAPTURE(fn, eucjp_view, Text::Japanese, Widget::View)                                \
         ->Unit(benchmark::kMillisecond);                                                           \
@@ -187,6 +202,7 @@ void BM_SelectAllRepaint(benchmark::State& state, Text text, Widget widget) {
 SIDE_BY_SIDE(BM_FullRepaint);
 SIDE_BY_SIDE(BM_InsertAtStart);
 SIDE_BY_SIDE(BM_SelectAllRepaint);
+SIDE_BY_SIDE(BM_LoadAndRepaint);
 
 // Harder cases for the view alone: random bytes through EUC-JP (boxes
 // everywhere) and ISO-2022-JP, where an edit may change every later line.

@@ -7,6 +7,7 @@
 
 #include "app/Commands.h"
 #include "framework/DialogUnits.h"
+#include "framework/SvgIcon.h"
 
 namespace skarvel {
 
@@ -37,7 +38,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     const QRect iconRect = du.Rect(12, 20, 18, 20);
     icon->setGeometry(iconRect);
     const int side = std::min(iconRect.width(), iconRect.height());
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/skarvel.svg")).pixmap(side, side));
+    icon->setPixmap(SvgIcon(QStringLiteral(":/icons/skarvel.svg")).pixmap(side, side));
 
     Static(this, QString::fromLatin1(kStartupCaption), du.Rect(40, 12, 119, 8));
     Static(this, tr("E-mail text repair editor"), du.Rect(40, 28, 119, 8));

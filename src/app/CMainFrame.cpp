@@ -21,6 +21,7 @@
 #include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
 #include "framework/HelpWindow.h"
+#include "framework/SvgIcon.h"
 #include "framework/print/Printing.h"
 #include "view/CZubView.h"
 
@@ -110,7 +111,7 @@ void CMainFrame::CreateActions() {
         if (c.text) action->setText(QString::fromLatin1(c.text));
         action->setStatusTip(QString::fromLatin1(c.prompt));
         if (c.icon)
-            action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.icon))));
+            action->setIcon(SvgIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.icon))));
         action->setCheckable(c.checkable);
         // Our accelerator table is the whole truth: no key comes from the menu text.
         action->setShortcuts(keys.value(c.id));
@@ -134,9 +135,8 @@ QList<QMenu*> CMainFrame::BuildMenu(std::span<const MenuEntry> entries) {
             if (e.depth == 0) {
                 top.append(m);
                 // A closed menu leaves no prompt behind.
-                connect(m, &QMenu::aboutToHide, this, [this] {
-                    m_pMessagePane->setText(QString::fromLatin1(kIdleMessage));
-                });
+                connect(m, &QMenu::aboutToHide, this,
+                        [this] { m_pMessagePane->setText(QString::fromLatin1(kIdleMessage)); });
                 if (QLatin1String(e.popup) == QLatin1String("&Window")) {
                     m_pWindowMenu = m;
                     connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateWindowMenu(m); });

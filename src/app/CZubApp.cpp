@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
+#include <QSessionManager>
+#include <QTimer>
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
@@ -12,6 +16,7 @@
 #include "framework/HelpWindow.h"
 #include "framework/Prompt.h"
 #include "framework/StartupProbe.h"
+#include "framework/SvgIcon.h"
 #include "view/CZubView.h"
 
 namespace skarvel {
@@ -39,8 +44,6 @@ QString CZubApp::MessageCaption() { return Text(MessageId::AppCaption); }
 
 bool CZubApp::InitInstance(const QString& commandLine) {
     SetMessageCaption(MessageCaption());
-    // Every window of the program, document windows and dialogs included.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/skarvel.svg")));
     // 1. Every dialog and message box: grey with black text.
     SetDialogBkColor(QColor(192, 192, 192), Qt::black);
     // 2. The profile.
@@ -64,6 +67,7 @@ bool CZubApp::InitInstance(const QString& commandLine) {
         OpenDocumentFile(commandLine);
     else
         OnFileNew();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CZubApp::OnCommitData);
     // 6. Files dropped from a file manager are opened.
     m_pMainFrame->setAcceptDrops(true);
     // 7. Show.
@@ -71,6 +75,16 @@ bool CZubApp::InitInstance(const QString& commandLine) {
         StartupProbe::Watch(m_pMainFrame.get());
         m_pMainFrame->show();
     }
+    // Every window of the program gets the icon, document windows and dialogs
+    // included. Set once the main window is up: the window manager's copy is
+    // rendered at several sizes, which need not delay the first sight of it.
+    QTimer::singleShot(0, this, [this] {
+        QApplication::setWindowIcon(SvgIcon(QStringLiteral(":/icons/skarvel.svg")));
+        // Document windows already open took their icon when they were made.
+        if (m_pMainFrame)
+            for (QMdiSubWindow* w : m_pMainFrame->MdiArea()->subWindowList())
+                w->setWindowIcon(QApplication::windowIcon());
+    });
     // 8. The caption stays until a document window is next activated or retitled.
     m_pMainFrame->SetCaption(QString::fromLatin1(kStartupCaption));
     m_pMainFrame->UpdateCommandUI();
@@ -91,12 +105,30 @@ void CZubApp::LoadStdProfileSettings() {
 void CZubApp::ExitInstance() {
     if (m_bExited) return;
     m_bExited = true;
+    SaveStdProfileSettings();
+}
+
+void CZubApp::SaveStdProfileSettings() {
     // Re-read first, so keys written by another instance meanwhile are kept.
     Profile latest(m_profile.Path());
     latest.Load();
     m_docManager.RecentFiles().WriteList(latest);
     if (m_nPreviewPages != 0) latest.WriteInt(kSettings, kPreviewPages, m_nPreviewPages);
     latest.Save();
+}
+
+void CZubApp::OnCommitData(QSessionManager& manager) {
+    // Logging out must not lose unsaved changes silently: ask as Exit does,
+    // and a Cancel keeps the session (and the program) running.
+    if (manager.allowsInteraction()) {
+        const bool go = SaveAllModified();
+        manager.release();
+        if (!go) {
+            manager.cancel();
+            return;
+        }
+    }
+    SaveStdProfileSettings();
 }
 
 QPrinter& CZubApp::Printer() {

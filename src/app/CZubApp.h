@@ -11,6 +11,7 @@
 #include "framework/Profile.h"
 
 class QPrinter;
+class QSessionManager;
 
 namespace skarvel {
 
@@ -23,7 +24,7 @@ public:
     struct Options {
         // Empty: <executable name>.ini in the user's configuration directory.
         QString profilePath;
-        bool show = true;     // tests may keep the main window hidden
+        bool show = true;  // tests may keep the main window hidden
     };
 
     explicit CZubApp(Options options);
@@ -37,6 +38,8 @@ public:
     bool InitInstance(const QString& commandLine);
     // Writes the profile (once; later calls do nothing).
     void ExitInstance();
+    // Writes the recent-file list and the preview page count to the profile.
+    void SaveStdProfileSettings();
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     DocManager& Docs() { return m_docManager; }
@@ -59,6 +62,8 @@ public:
 
 private:
     void LoadStdProfileSettings();
+    // The desktop session is ending: the save questions, as on Exit.
+    void OnCommitData(QSessionManager& manager);
 
     Options m_options;
     Profile m_profile;

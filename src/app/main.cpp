@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+#include <thread>
+#ifdef SKARVEL_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 #include <cstring>
 
 #include "app/CZubApp.h"
@@ -40,6 +44,12 @@ int main(int argc, char** argv) {
         if (i > first) path += ' ';
         path += argv[i];
     }
+#ifdef SKARVEL_HAVE_FONTCONFIG
+    // Reading the system's font configuration is the longest single step of
+    // start-up and needs nothing of Qt; done beside Qt's own set-up, the first
+    // window is up sooner. Fontconfig initialises once, whoever comes first.
+    std::thread([] { FcInit(); }).detach();
+#endif
     // Qt sees no arguments: none of them is an option for it.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);

@@ -1,11 +1,9 @@
 #include "view/CZubView.h"
 
 #include <QCheckBox>
-#include <QDragEnterEvent>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
-#include <QMimeData>
 
 #include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
@@ -54,18 +52,15 @@ CZubView::CZubView(CZubDoc* doc, QWidget* parent)
     setDocument(doc->Text());
     // Every window picks the encoding that best fits the text it shows.
     setCodec(DetectDisplayCodec(doc->Text()->bytes()));
-    setFocusPolicy(Qt::StrongFocus);
     // An open Find or Replace dialog works on the window the user works in.
     connect(this, &ByteTextView::focusIn, this, [this] {
         if (FindReplaceDlg* dlg = FindReplaceDlg::Current()) dlg->SetTarget(this);
     });
 }
 
-CZubView::~CZubView() {
-    DestroyTools();
-    // Nothing the text sends may reach this view while it is half destroyed.
-    if (document()) disconnect(document(), nullptr, this, nullptr);
-}
+// Open tool windows go first; the font and the text view follow as members
+// and base are destroyed.
+CZubView::~CZubView() { DestroyTools(); }
 
 void CZubView::SetFontChooser(FontChooser chooser) { InstalledFontChooser() = std::move(chooser); }
 
@@ -209,16 +204,6 @@ CmdState CZubView::OnUpdateNeedSelection() const {
 
 CmdState CZubView::OnUpdateNeedText() const {
     return {document() && document()->length() > 0, false};
-}
-
-void CZubView::dragEnterEvent(QDragEnterEvent* e) {
-    // Files dropped on a document window open as documents, as anywhere on
-    // the main window; only dragged text is the view's.
-    if (e->mimeData()->hasUrls()) {
-        e->ignore();
-        return;
-    }
-    ByteTextView::dragEnterEvent(e);
 }
 
 }  // namespace skarvel

@@ -106,7 +106,6 @@ public:
     QPoint ToolOrigin() const override;
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 

@@ -3,11 +3,11 @@
 
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QProcess>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextBrowser>
@@ -167,21 +167,30 @@ TEST_F(ShellTest, RecentFileEntriesAndPlaceholder) {
 }
 
 TEST_F(ShellTest, ThreeDroppedFilesOpenThreeWindows) {
-    Start(dir.filePath("missing"));  // empty main window
-    prompter.messages.clear();
     QList<QUrl> urls;
     for (const char* n : {"one", "two", "three"}) urls << QUrl::fromLocalFile(WriteFile(n, n));
     urls.insert(1, QUrl::fromLocalFile(dir.filePath("gone")));  // reported, the rest still open
     QMimeData mime;
     mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Frame(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Frame(), &drop);
-    EXPECT_EQ(Windows().size(), 3);
-    EXPECT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(ActiveDoc()->GetTitle(), "three");
+    // Onto the empty main window, and onto a document window's text.
+    for (bool ontoText : {false, true}) {
+        SCOPED_TRACE(ontoText ? "onto text" : "onto main window");
+        Start(ontoText ? QString() : dir.filePath("missing"));
+        prompter.messages.clear();
+        const int before = Windows().size();
+        QWidget* target = ontoText ? Frame()->ActiveView()->viewport() : Frame();
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(Windows().size(), before + 3);
+        EXPECT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(ActiveDoc()->GetTitle(), "three");
+        Frame()->close();
+        app.reset();
+    }
 }
 
 TEST_F(ShellTest, EditButtonsFollowTheSelection) {

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -341,7 +343,10 @@ void ByteTextView::moveCaret(Offset caret, bool keepAnchor) {
     if (moved) emit selectionChanged();
 }
 
-void ByteTextView::selectAll() { setSelection(0, m_document->length(), true); }
+void ByteTextView::selectAll() {
+    setSelection(0, m_document->length(), true);
+    publishSelection();
+}
 
 Offset ByteTextView::outsideLineBreak(Offset o) const {
     // A CR LF pair is one line break: the user never works between its bytes.
@@ -532,6 +537,15 @@ void ByteTextView::copy() const {
     QApplication::clipboard()->setMimeData(createMimeData(bytes));
 }
 
+void ByteTextView::publishSelection() const {
+    QClipboard* clipboard = QApplication::clipboard();
+    const Selection sel = selection();
+    if (sel.start == sel.end || !clipboard->supportsSelection()) return;
+    const ByteString bytes = m_document->bytes().substr(static_cast<size_t>(sel.start),
+                                                        static_cast<size_t>(sel.end - sel.start));
+    clipboard->setMimeData(createMimeData(bytes), QClipboard::Selection);
+}
+
 void ByteTextView::cut() {
     const Selection sel = selection();
     if (sel.start == sel.end) return;
@@ -545,10 +559,13 @@ bool ByteTextView::canPaste() const {
     return mime && (mime->hasFormat(QString::fromLatin1(kByteMimeType)) || mime->hasText());
 }
 
-void ByteTextView::paste() {
+void ByteTextView::paste() { pasteFrom(QClipboard::Clipboard); }
+
+void ByteTextView::pasteFrom(int clipboardMode) {
     QString message;
-    std::optional<ByteString> bytes =
-        bytesFromMimeData(QApplication::clipboard()->mimeData(), &message);
+    std::optional<ByteString> bytes = bytesFromMimeData(
+        QApplication::clipboard()->mimeData(static_cast<QClipboard::Mode>(clipboardMode)),
+        &message);
     if (!bytes) {
         if (!message.isEmpty()) refuse(message);
         return;
@@ -562,10 +579,7 @@ void ByteTextView::undo() {
     if (m_readOnly) return refuse(TextViewMessages::ReadOnly());
     Offset pos = 0;
     Offset added = 0;
-    if (!m_document->undo(&pos, &added)) {
-        QApplication::beep();
-        return;
-    }
+    if (!m_document->undo(&pos, &added)) return refuse(TextViewMessages::NothingToUndo());
     setSelection(pos, pos + added);
     emit edited();
 }
@@ -617,28 +631,35 @@ void ByteTextView::paintEvent(QPaintEvent* event) {
     const Offset from = first + static_cast<Offset>(std::floor(clip.top() / lh));
     const Offset to =
         std::min(lines, first + static_cast<Offset>(std::ceil((clip.bottom() + 1) / lh)));
+    const qreal left = clip.left() + hoff - kLeftMargin;  // the clip in line coordinates
+    const qreal right = clip.right() + 1 + hoff - kLeftMargin;
+    const Offset caretLine = d->preedit.isEmpty() ? -1 : m_document->lineOf(m_caret);
     for (Offset l = std::max(first, from); l < to; ++l) {
         const LineLayout& layout = layoutFor(l);
         const QPointF origin(kLeftMargin - hoff, (l - first) * lh);
-        DrawLine(p, layout, bytes, m, origin, clip.left() + hoff - kLeftMargin,
-                 clip.right() + 1 + hoff - kLeftMargin, sel.start, sel.end, c, &d->boxes);
-    }
-    if (!d->preedit.isEmpty()) {
-        // Composition is shown at the caret, over the text, until committed.
-        const QRect r = caretRect();
+        if (l != caretLine) {
+            DrawLine(p, layout, bytes, m, origin, left, right, sel.start, sel.end, c, &d->boxes);
+            continue;
+        }
+        // Composition stands in the line at the caret, pushing the rest of
+        // the line right, until it is committed.
+        const qreal at = layout.xOf(m_caret);
         QFont f = m.font();
         f.setUnderline(true);
         const QFontMetricsF fm(f);
-        const QRectF box(r.left(), r.top(), fm.horizontalAdvance(d->preedit) + 2, lh);
-        p.fillRect(box, palette().brush(QPalette::Base));
+        const qreal width = fm.horizontalAdvance(d->preedit);
+        DrawLine(p, layout, bytes, m, origin, left, std::min(right, at), sel.start, sel.end, c,
+                 &d->boxes);
+        DrawLine(p, layout, bytes, m, origin + QPointF(width, 0), std::max(left - width, at),
+                 right - width, sel.start, sel.end, c, &d->boxes);
         p.setFont(f);
         p.setPen(c.text);
-        p.drawText(QPointF(box.left() + 1, box.top() + m.ascent()), d->preedit);
-        const qreal cx = box.left() + 1 + fm.horizontalAdvance(d->preedit.left(d->preeditCursor));
-        p.fillRect(QRectF(cx, box.top(), 1, lh), c.text);
-    } else if (hasFocus() && d->caretShown) {
-        p.fillRect(caretRect().adjusted(0, 0, -1, 0), c.text);
+        p.drawText(QPointF(origin.x() + at, origin.y() + m.ascent()), d->preedit);
+        const qreal cx = origin.x() + at + fm.horizontalAdvance(d->preedit.left(d->preeditCursor));
+        p.fillRect(QRectF(cx, origin.y(), 1, lh), c.text);
     }
+    if (d->preedit.isEmpty() && hasFocus() && d->caretShown)
+        p.fillRect(caretRect().adjusted(0, 0, -1, 0), c.text);
 }
 
 void ByteTextView::restartBlink() {
@@ -758,6 +779,7 @@ void ByteTextView::keyPressEvent(QKeyEvent* e) {
     auto go = [&](Offset to, bool vertical = false) {
         if (!vertical) d->desiredX = -1;
         moveCaret(to, shift);
+        if (shift) publishSelection();
     };
     switch (e->key()) {
         case Qt::Key_Left:
@@ -814,6 +836,10 @@ void ByteTextView::keyPressEvent(QKeyEvent* e) {
 // ---- mouse --------------------------------------------------------------
 
 void ByteTextView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        moveCaret(outsideLineBreak(offsetAt(e->position().toPoint())), false);
+        return pasteFrom(QClipboard::Selection);
+    }
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
     const Offset at = outsideLineBreak(offsetAt(e->position().toPoint()));
     d->desiredX = -1;
@@ -839,6 +865,7 @@ void ByteTextView::mouseMoveEvent(QMouseEvent* e) {
 
 void ByteTextView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(e);
+    if (d->dragging) publishSelection();
     d->dragging = false;
 }
 
@@ -852,6 +879,28 @@ void ByteTextView::mouseDoubleClickEvent(QMouseEvent* e) {
     d->wordAnchorEnd = w.end;
     m_anchor = w.start;
     moveCaret(w.end, true);
+}
+
+void ByteTextView::contextMenuEvent(QContextMenuEvent* e) {
+    namespace M = TextViewMessages;
+    QMenu menu(this);
+    const bool sel = hasSelection();
+    const bool editable = !m_readOnly;
+    auto add = [&](const QString& text, QKeySequence::StandardKey keys, bool enabled, auto fn) {
+        QAction* a = menu.addAction(text, this, fn);
+        a->setShortcut(keys);
+        a->setEnabled(enabled);
+    };
+    add(M::MenuUndo(), QKeySequence::Undo, editable && canUndo(), [this] { undo(); });
+    menu.addSeparator();
+    add(M::MenuCut(), QKeySequence::Cut, editable && sel, [this] { cut(); });
+    add(M::MenuCopy(), QKeySequence::Copy, sel, [this] { copy(); });
+    add(M::MenuPaste(), QKeySequence::Paste, editable && canPaste(), [this] { paste(); });
+    add(M::MenuDelete(), QKeySequence::Delete, editable && sel, [this] { insertBytes({}); });
+    menu.addSeparator();
+    add(M::MenuSelectAll(), QKeySequence::SelectAll, m_document->length() > 0,
+        [this] { selectAll(); });
+    menu.exec(e->globalPos());
 }
 
 // ---- input method -------------------------------------------------------

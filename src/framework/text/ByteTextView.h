@@ -136,6 +136,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Private;
@@ -156,6 +157,9 @@ private:
     Selection wordAt(Offset offset) const;
     Offset verticalMove(Offset offset, Offset lines);
     Selection insertionRange() const;
+    void pasteFrom(int clipboardMode);
+    // Offers the selection as the X11 primary selection, for middle-click paste.
+    void publishSelection() const;
     bool userReplace(Offset start, Offset end, const ByteString& bytes, int kind);
     bool insertTextAs(const QString& text, bool typing);
     std::optional<ByteString> encodeForInsert(QString text, QString* message) const;

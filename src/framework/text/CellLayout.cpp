@@ -229,13 +229,14 @@ void DrawLine(QPainter& p, const LineLayout& layout, const ByteString& text, Cel
         const size_t a = std::max(i, layout.indexAt(selStart));
         const size_t b = layout.indexAt(selEnd);
         if (a < b) {
-            const qreal x0 = layout.x[a];
-            const qreal x1 = layout.x[b];
-            p.fillRect(QRectF(origin.x() + x0, origin.y(), x1 - x0, h), colors.highlight);
+            const qreal x0 = std::max(layout.x[a], clipLeft);
+            const qreal x1 = std::min(layout.x[b], clipRight);
+            if (x0 < x1)
+                p.fillRect(QRectF(origin.x() + x0, origin.y(), x1 - x0, h), colors.highlight);
         }
         // A selected line break shows as a sliver after the line.
         if (layout.end > layout.contentEnd && selStart <= layout.contentEnd &&
-            selEnd > layout.contentEnd)
+            selEnd > layout.contentEnd && layout.width() < clipRight)
             p.fillRect(
                 QRectF(origin.x() + layout.width(), origin.y(), metrics.averageWidth() / 2, h),
                 colors.highlight);

@@ -248,37 +248,25 @@ bool DrawsNothing(char32_t ch) {
 
 std::span<const DisplayCodec> AllDisplayCodecs() { return kCodecs; }
 
-QString DisplayCodecName(DisplayCodec codec) {
-    switch (codec) {
-        case DisplayCodec::Latin1:
-            return QStringLiteral("Latin-1");
-        case DisplayCodec::ShiftJis:
-            return QStringLiteral("Shift_JIS");
-        case DisplayCodec::EucJp:
-            return QStringLiteral("EUC-JP");
-        case DisplayCodec::Iso2022Jp:
-            return QStringLiteral("ISO-2022-JP");
-        case DisplayCodec::Utf8:
-            return QStringLiteral("UTF-8");
-    }
-    return {};
-}
+namespace {
+// Menu name and ICU converter of each codec, in the enum's order.
+struct CodecNames {
+    const char* menu;
+    const char* icu;
+};
+constexpr std::array<CodecNames, 5> kCodecNames{{
+    {"Latin-1", "ISO-8859-1"},
+    {"Shift_JIS", "windows-31j"},
+    {"EUC-JP", "EUC-JP"},
+    {"ISO-2022-JP", "ISO-2022-JP"},
+    {"UTF-8", "UTF-8"},
+}};
+const CodecNames& NamesOf(DisplayCodec codec) { return kCodecNames.at(static_cast<size_t>(codec)); }
+}  // namespace
 
-const char* DisplayCodecIcuName(DisplayCodec codec) {
-    switch (codec) {
-        case DisplayCodec::Latin1:
-            return "ISO-8859-1";
-        case DisplayCodec::ShiftJis:
-            return "windows-31j";
-        case DisplayCodec::EucJp:
-            return "EUC-JP";
-        case DisplayCodec::Iso2022Jp:
-            return "ISO-2022-JP";
-        case DisplayCodec::Utf8:
-            return "UTF-8";
-    }
-    return "ISO-8859-1";
-}
+QString DisplayCodecName(DisplayCodec codec) { return QString::fromLatin1(NamesOf(codec).menu); }
+
+const char* DisplayCodecIcuName(DisplayCodec codec) { return NamesOf(codec).icu; }
 
 DisplayCodec DetectDisplayCodec(const ByteString& bytes) {
     if (bytes.empty()) return DisplayCodec::Latin1;
@@ -363,19 +351,10 @@ ShiftState SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, 
 }
 
 ByteString ShiftDesignation(ShiftState state) {
-    switch (state) {
-        case ShiftState::Ascii:
-            return "\x1B(B";
-        case ShiftState::Roman:
-            return "\x1B(J";
-        case ShiftState::Kanji:
-            return "\x1B$B";
-        case ShiftState::Kanji212:
-            return "\x1B$(D";
-        case ShiftState::Katakana:
-            return "\x1B(I";
-    }
-    return "\x1B(B";
+    // In the enum's order: ASCII, Roman, kanji, JIS X 0212, katakana.
+    static constexpr std::array<const char*, 5> kDesignations{"\x1B(B", "\x1B(J", "\x1B$B",
+                                                              "\x1B$(D", "\x1B(I"};
+    return kDesignations.at(static_cast<size_t>(state));
 }
 
 QString CellLabel(const Cell& cell, const ByteString& text) {

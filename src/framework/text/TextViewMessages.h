@@ -23,4 +23,14 @@ inline QString NothingToUndo() {
     return QCoreApplication::translate("ByteTextView", "There is nothing to undo.");
 }
 
+// The view's context menu.
+inline QString MenuUndo() { return QCoreApplication::translate("ByteTextView", "&Undo"); }
+inline QString MenuCut() { return QCoreApplication::translate("ByteTextView", "Cu&t"); }
+inline QString MenuCopy() { return QCoreApplication::translate("ByteTextView", "&Copy"); }
+inline QString MenuPaste() { return QCoreApplication::translate("ByteTextView", "&Paste"); }
+inline QString MenuDelete() { return QCoreApplication::translate("ByteTextView", "&Delete"); }
+inline QString MenuSelectAll() {
+    return QCoreApplication::translate("ByteTextView", "Select &All");
+}
+
 }  // namespace skarvel::TextViewMessages
