@@ -42,7 +42,9 @@ std::optional<QFont> ChooseFontWithDialog(QWidget* owner, const QFont& current) 
 // A font the view can draw with: a family the system has, at a real size.
 bool Usable(const QFont& font) {
     if (font.pointSizeF() <= 0 && font.pixelSize() <= 0) return false;
-    return QFontDatabase::hasFamily(font.family());
+    // The list holds the generic names too ("Monospace"), which hasFamily()
+    // does not know.
+    return QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive);
 }
 
 }  // namespace

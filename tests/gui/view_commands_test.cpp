@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "ShellFixture.h"
@@ -312,6 +314,34 @@ TEST_F(ViewTest, OptionsAndFontBelongToOneWindow) {
         EXPECT_EQ(first->ChosenFont()->pointSize(), 17);
     }
     EXPECT_TRUE(Frame()->MessagePane()->text().contains("No Such Face 42"));
+}
+
+TEST_F(ViewTest, RealFontDialogOffersNoEffects) {
+    const QFont before = View()->font();
+    // Answers the dialog once it is up: Cancel first, then OK on what it offers.
+    auto answer = [&](bool ok, QStringList* visibleChecks) {
+        QTimer::singleShot(0, [=] {
+            auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->currentFont().family().toLower(), before.family().toLower());
+            for (QCheckBox* box : dlg->findChildren<QCheckBox*>())
+                if (box->isVisibleTo(dlg)) *visibleChecks << box->text();
+            ok ? dlg->accept() : dlg->reject();
+        });
+    };
+    QStringList visibleChecks;
+    answer(false, &visibleChecks);
+    Choose(kFont);
+    EXPECT_TRUE(visibleChecks.isEmpty()) << visibleChecks.join(", ").toStdString();
+    EXPECT_EQ(View()->font(), before);
+    EXPECT_FALSE(View()->ChosenFont().has_value());
+
+    // The font it starts from is one the view can take.
+    answer(true, &visibleChecks);
+    Choose(kFont);
+    ASSERT_TRUE(View()->ChosenFont().has_value());
+    EXPECT_EQ(View()->font().family().toLower(), before.family().toLower());
+    EXPECT_EQ(Frame()->MessagePane()->text(), QString::fromLatin1(kIdleMessage));
 }
 
 TEST_F(ViewTest, DisplayEncodingChangesOnlyTheShowing) {
