@@ -1,8 +1,10 @@
 #include "tools/ToolWindow.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 
 #include "framework/DialogUnits.h"
 #include "tools/CandidateField.h"
@@ -61,9 +63,9 @@ ToolWindow::ToolWindow(QDialog* dialog, const ToolTemplate& t, ToolHost* host)
         f->setGeometry(Place(du, p));
         const int k = p.id - kFirstCandidateField + 1;
         // A field gains the focus by a click or by Tab: either way it is the choice.
-        connect(f, &CandidateField::focusGained, this, [this, k] {
-            if (Live()) m_pFrame->ApplyCandidate(k);
-        });
+        connect(f, &CandidateField::focusGained, this, [this, k] { OnFieldFocus(k); });
+        f->setMouseTracking(true);
+        f->installEventFilter(this);
         m_fields.push_back(f);
     }
     m_pSink = new QWidget(dialog);
@@ -76,10 +78,22 @@ ToolWindow::ToolWindow(QDialog* dialog, const ToolTemplate& t, ToolHost* host)
     m_pSink->setPalette(pal);
 
     dialog->move(host->ToolOrigin());
+    dialog->setMouseTracking(true);
     dialog->installEventFilter(this);
 }
 
 bool ToolWindow::eventFilter(QObject* o, QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::WindowDeactivate:
+            // The pointer moved or the click ended: the next press is a choice.
+            m_bWakeClick = false;
+            break;
+        default:
+            break;
+    }
     if (o != m_pDialog) return false;
     switch (e->type()) {
         case QEvent::Show:
@@ -114,7 +128,29 @@ void ToolWindow::ClearCandidates() {
 }
 
 void ToolWindow::Refresh() {
-    if (Live()) m_pFrame->Refresh();
+    if (!Live()) return;
+    const bool wasEmpty = AllFieldsDisabled();
+    m_pFrame->Refresh();
+    // The view lost the focus, most often to a click on this window. That
+    // click only wakes the tool, even when it lands on a field that the
+    // refresh has just enabled: the user could not have aimed at a candidate
+    // that was not on show.
+    if (wasEmpty && !AllFieldsDisabled()) m_bWakeClick = true;
+}
+
+bool ToolWindow::AllFieldsDisabled() const {
+    return std::none_of(m_fields.begin(), m_fields.end(),
+                        [](const CandidateField* f) { return f->isEnabled(); });
+}
+
+void ToolWindow::OnFieldFocus(int k) {
+    if (!Live()) return;
+    if (m_bWakeClick && Field(k)->hasFocus() && QGuiApplication::mouseButtons() != Qt::NoButton) {
+        m_bWakeClick = false;
+        ParkFocus();
+        return;
+    }
+    m_pFrame->ApplyCandidate(k);
 }
 
 void ToolWindow::Destroy() {

@@ -79,6 +79,8 @@ protected:
 
 private:
     bool Live() const { return m_pHost && m_pFrame; }
+    bool AllFieldsDisabled() const;
+    void OnFieldFocus(int k);
     DisplayCodec Codec() const;
 
     QDialog* m_pDialog;
@@ -89,6 +91,9 @@ private:
     QPushButton* m_pBack = nullptr;
     std::vector<CandidateField*> m_fields;
     QWidget* m_pSink = nullptr;
+    // Set when a refresh woke the fields, until the pointer moves, a button is
+    // released or a key pressed: the press that woke them applies nothing.
+    bool m_bWakeClick = false;
 };
 
 }  // namespace skarvel
