@@ -167,6 +167,15 @@ TEST_F(ViewTest, ResultPastTheLimitChangesNothingAndSaysSo) {
     EXPECT_EQ(Text(), text);
     EXPECT_FALSE(ActiveDoc()->IsModified());
     EXPECT_TRUE(Frame()->MessagePane()->text().contains("65534"));
+
+    // A full text has no room for one more byte either.
+    const ByteString full(65534, 'x');
+    Load(full, 3, 3);
+    Frame()->MessagePane()->clear();
+    Choose(kEscape);
+    EXPECT_EQ(Text(), full);
+    EXPECT_FALSE(ActiveDoc()->IsModified());
+    EXPECT_TRUE(Frame()->MessagePane()->text().contains("65534"));
 }
 
 TEST_F(ViewTest, EnabledAndCheckedStates) {
