@@ -15,7 +15,9 @@ namespace skarvel {
 inline constexpr std::array<ToolKind, 3> kToolOrder = {ToolKind::Euc, ToolKind::Sjis,
                                                        ToolKind::General};
 
-template <class Tool>
+// Ptr is how a slot holds its tool: a plain pointer, or a guarded one that
+// empties itself when the tool's window goes away on its own.
+template <class Tool, class Ptr = Tool*>
 class ToolSlots {
 public:
     Tool* Get(ToolKind kind) const { return m_slot[Index(kind)]; }
@@ -41,7 +43,7 @@ public:
 
     // Empties the slot that holds this tool (the tool closed itself).
     void Forget(const Tool* tool) {
-        for (Tool*& p : m_slot) {
+        for (Ptr& p : m_slot) {
             if (p == tool) p = nullptr;
         }
     }
@@ -70,7 +72,7 @@ private:
         return tool;
     }
 
-    std::array<Tool*, 3> m_slot{};
+    std::array<Ptr, 3> m_slot{};
 };
 
 }  // namespace skarvel

@@ -1,0 +1,33 @@
+#include "tools/CEucToolDlg.h"
+
+namespace skarvel {
+
+namespace {
+
+constexpr ControlPlace kFields[] = {
+    {1022, 1, 1, 13, 12},
+    {1023, 15, 1, 13, 12},
+};
+
+constexpr ToolTemplate kTemplate103 = {"EUC",
+                                       40,
+                                       15,
+                                       {1020, 30, 1, 8, 6},
+                                       {1021, 30, 8, 8, 6},
+                                       kFields,
+                                       {1028, 22, 9, 1, 1},
+                                       DisplayCodec::EucJp};
+
+}  // namespace
+
+CEucToolDlg::CEucToolDlg(ToolHost* pOwnerView, ToolHost* pView)
+    : m_pOwnerView(pOwnerView),
+      m_pView(pView),
+      m_pWindow(new ToolWindow(this, kTemplate103, pOwnerView)),
+      m_frame(ToolKind::Euc, pView->ToolBuffer(), *m_pWindow, pView->ToolDocument()) {
+    m_pWindow->Attach(&m_frame);
+    show();
+    activateWindow();
+}
+
+}  // namespace skarvel

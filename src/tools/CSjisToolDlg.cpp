@@ -1,0 +1,34 @@
+#include "tools/CSjisToolDlg.h"
+
+namespace skarvel {
+
+namespace {
+
+constexpr ControlPlace kFields[] = {
+    {1022, 1, 1, 13, 12},
+    {1023, 15, 1, 13, 12},
+    {1024, 29, 1, 13, 12},
+};
+
+constexpr ToolTemplate kTemplate1011 = {"S-JIS",
+                                        54,
+                                        15,
+                                        {1020, 44, 1, 8, 6},
+                                        {1021, 44, 8, 8, 6},
+                                        kFields,
+                                        {1027, 40, 11, 1, 1},
+                                        DisplayCodec::ShiftJis};
+
+}  // namespace
+
+CSjisToolDlg::CSjisToolDlg(ToolHost* pOwnerView, ToolHost* pView)
+    : m_pOwnerView(pOwnerView),
+      m_pView(pView),
+      m_pWindow(new ToolWindow(this, kTemplate1011, pOwnerView)),
+      m_frame(ToolKind::Sjis, pView->ToolBuffer(), *m_pWindow, pView->ToolDocument()) {
+    m_pWindow->Attach(&m_frame);
+    show();
+    activateWindow();
+}
+
+}  // namespace skarvel

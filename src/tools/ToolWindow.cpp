@@ -1,0 +1,186 @@
+#include "tools/ToolWindow.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <algorithm>
+
+#include "framework/DialogUnits.h"
+#include "tools/CandidateField.h"
+
+namespace skarvel {
+
+namespace {
+
+QRect Place(const DialogUnits& du, const ControlPlace& p) { return du.Rect(p.x, p.y, p.cx, p.cy); }
+
+QPushButton* StepButton(QDialog* dialog, const DialogUnits& du, const ControlPlace& p,
+                        const char* text) {
+    auto* b = new QPushButton(QString::fromLatin1(text), dialog);
+    b->setObjectName(QString::number(p.id));
+    b->setGeometry(Place(du, p));
+    // Enter must never step: the tools give it no meaning.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setFocusPolicy(Qt::StrongFocus);
+    // The template's buttons are a few pixels high; the style's margins would
+    // leave no room for the arrow.
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; margin: 0px; }"));
+    QFont f = b->font();
+    f.setPixelSize(std::max(7, b->height() - 2));
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+}  // namespace
+
+ToolWindow::ToolWindow(QDialog* dialog, const ToolTemplate& t, ToolHost* host)
+    : QObject(dialog), m_pDialog(dialog), m_pHost(host), m_codec(t.codec) {
+    // A pop-up with caption and window menu, no minimize or maximize box,
+    // owned by the main window so it stays in front of it.
+    dialog->setParent(host->ToolOwner(), Qt::Dialog | Qt::CustomizeWindowHint |
+                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                             Qt::WindowCloseButtonHint);
+    dialog->setModal(false);
+    dialog->setWindowTitle(QString::fromLatin1(t.caption));
+    const DialogUnits du(dialog->font());
+    dialog->setFixedSize(du.Size(t.cx, t.cy));
+
+    // Template order is the tab order.
+    m_pForward = StepButton(dialog, du, t.forward, "&>");
+    m_pBack = StepButton(dialog, du, t.back, "&<");
+    connect(m_pForward, &QPushButton::clicked, this, [this] {
+        if (Live()) m_pFrame->StepForward();
+    });
+    connect(m_pBack, &QPushButton::clicked, this, [this] {
+        if (Live()) m_pFrame->StepBack();
+    });
+    for (const ControlPlace& p : t.fields) {
+        auto* f = new CandidateField(p.id, dialog);
+        f->setObjectName(QString::number(p.id));
+        f->setGeometry(Place(du, p));
+        const int k = p.id - kFirstCandidateField + 1;
+        // A field gains the focus by a click or by Tab: either way it is the choice.
+        connect(f, &CandidateField::focusGained, this, [this, k] { OnFieldFocus(k); });
+        f->setMouseTracking(true);
+        f->installEventFilter(this);
+        m_fields.push_back(f);
+    }
+    m_pSink = new QWidget(dialog);
+    m_pSink->setObjectName(QString::number(t.sink.id));
+    m_pSink->setGeometry(Place(du, t.sink));
+    m_pSink->setFocusPolicy(Qt::NoFocus);
+    m_pSink->setAutoFillBackground(true);
+    QPalette pal = m_pSink->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_pSink->setPalette(pal);
+
+    dialog->move(host->ToolOrigin());
+    dialog->setMouseTracking(true);
+    dialog->installEventFilter(this);
+}
+
+bool ToolWindow::eventFilter(QObject* o, QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::WindowDeactivate:
+            // The pointer moved or the click ended: the next press is a choice.
+            m_bWakeClick = false;
+            break;
+        default:
+            break;
+    }
+    if (o != m_pDialog) return false;
+    switch (e->type()) {
+        case QEvent::Show:
+            OnShowWindow(true);
+            break;
+        case QEvent::Hide:
+            OnShowWindow(false);
+            break;
+        case QEvent::Close:
+            // Close on the window menu is Cancel.
+            OnCancel();
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->matches(QKeySequence::Cancel)) {
+                OnCancel();
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+DisplayCodec ToolWindow::Codec() const {
+    if (m_codec) return *m_codec;
+    return m_pHost ? m_pHost->ToolCodec() : DisplayCodec::Latin1;
+}
+
+void ToolWindow::ClearCandidates() {
+    if (Live()) m_pFrame->ClearCandidates();
+}
+
+void ToolWindow::Refresh() {
+    if (!Live()) return;
+    const bool wasEmpty = AllFieldsDisabled();
+    m_pFrame->Refresh();
+    // The view lost the focus, most often to a click on this window. That
+    // click only wakes the tool, even when it lands on a field that the
+    // refresh has just enabled: the user could not have aimed at a candidate
+    // that was not on show.
+    if (wasEmpty && !AllFieldsDisabled()) m_bWakeClick = true;
+}
+
+bool ToolWindow::AllFieldsDisabled() const {
+    return std::none_of(m_fields.begin(), m_fields.end(),
+                        [](const CandidateField* f) { return f->isEnabled(); });
+}
+
+void ToolWindow::OnFieldFocus(int k) {
+    if (!Live()) return;
+    if (m_bWakeClick && Field(k)->hasFocus() && QGuiApplication::mouseButtons() != Qt::NoButton) {
+        m_bWakeClick = false;
+        ParkFocus();
+        return;
+    }
+    m_pFrame->ApplyCandidate(k);
+}
+
+void ToolWindow::Destroy() {
+    m_pHost = nullptr;
+    m_pDialog->hide();
+    m_pDialog->deleteLater();
+}
+
+void ToolWindow::OnShowWindow(bool bShow) {
+    if (bShow) Refresh();
+    ParkFocus();
+}
+
+void ToolWindow::OnCancel() {
+    if (ToolHost* host = m_pHost) {
+        m_pHost = nullptr;
+        host->ForgetTool(this);
+    }
+    m_pDialog->hide();
+    m_pDialog->deleteLater();
+}
+
+void ToolWindow::SetFieldText(int k, const ByteString& bytes) {
+    Field(k)->SetBytes(bytes, Codec());
+}
+
+void ToolWindow::EnableField(int k, bool enable) { Field(k)->setEnabled(enable); }
+
+bool ToolWindow::IsWindowEnabled() const { return m_pDialog->isEnabled(); }
+
+void ToolWindow::ParkFocus() { m_pSink->setFocus(Qt::OtherFocusReason); }
+
+}  // namespace skarvel

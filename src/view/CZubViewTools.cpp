@@ -1,0 +1,78 @@
+// The view's repair tools: opening them one at a time, handing the focus to
+// them, closing them with the view; and the analysis dialog.
+
+#include <QFocusEvent>
+#include <QMdiArea>
+
+#include "doc/CZubDoc.h"
+#include "repair/CAnalysisDlg.h"
+#include "tools/CEucToolDlg.h"
+#include "tools/CGeneralToolDlg.h"
+#include "tools/CSjisToolDlg.h"
+#include "view/CZubView.h"
+
+namespace skarvel {
+
+void CZubView::OnRepairSjis() { OpenTool(ToolKind::Sjis); }
+void CZubView::OnRepairEuc() { OpenTool(ToolKind::Euc); }
+void CZubView::OnRepairGeneral() { OpenTool(ToolKind::General); }
+
+void CZubView::OnRepairAnalysis() {
+    CAnalysisDlg dlg(this, m_buffer);
+    dlg.exec();
+}
+
+void CZubView::OpenTool(ToolKind kind) {
+    auto make = [this, kind]() -> ToolWindow* {
+        switch (kind) {
+            case ToolKind::Sjis:
+                return &(new CSjisToolDlg(this, this))->Window();
+            case ToolKind::Euc:
+                return &(new CEucToolDlg(this, this))->Window();
+            case ToolKind::General:
+                return &(new CGeneralToolDlg(this, this))->Window();
+        }
+        return nullptr;
+    };
+    m_tools.Open(kind, *GetDocument(), make, [](ToolWindow* t) { t->Destroy(); });
+}
+
+void CZubView::DestroyTools() {
+    m_tools.DestroyAll([](ToolWindow* t) { t->Destroy(); });
+}
+
+void CZubView::ForgetTool(ToolWindow* tool) { m_tools.Forget(tool); }
+
+ModifiedFlag* CZubView::ToolDocument() { return GetDocument(); }
+
+QPoint CZubView::ToolOrigin() const {
+    // The document area of the main window: the tools stand at its top-left.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QMdiArea*>(w)) return area->viewport()->mapToGlobal(QPoint());
+    }
+    return window()->mapToGlobal(QPoint());
+}
+
+// A menu opening is no focus change: the tools stay as they are, so a
+// command chosen from the menu sees the selection the user made.
+void CZubView::focusInEvent(QFocusEvent* e) {
+    ByteTextView::focusInEvent(e);
+    if (e->reason() != Qt::PopupFocusReason) OnSetFocus();
+}
+
+void CZubView::focusOutEvent(QFocusEvent* e) {
+    ByteTextView::focusOutEvent(e);
+    if (e->reason() != Qt::PopupFocusReason) OnKillFocus();
+}
+
+// While the user works in the view no candidate may be applied: the text may
+// change under it.
+void CZubView::OnSetFocus() {
+    m_tools.ForEachOpen([](ToolWindow* t) { t->ClearCandidates(); });
+}
+
+void CZubView::OnKillFocus() {
+    m_tools.ForEachOpen([](ToolWindow* t) { t->Refresh(); });
+}
+
+}  // namespace skarvel

@@ -1,0 +1,525 @@
+// The repair tool windows on a real X server with a window manager: the
+// focus moves between the view and the tool as a user's clicks move it, and
+// every click and key below goes through the X server (xdotool).
+// With SKARVEL_SCREENSHOT_DIR set, pictures of the three tools over a
+// document are saved there.
+
+#include <QDialog>
+#include <QDir>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "tools/CandidateField.h"
+#include "tools/ToolWindow.h"
+
+using namespace skarvel;
+using skarvel::test::ShellTest;
+
+namespace {
+
+// "30 21 41" -> the three bytes.
+ByteString Hex(const char* text) {
+    ByteString out;
+    for (const QString& part : QString::fromLatin1(text).split(' ', Qt::SkipEmptyParts))
+        out.push_back(static_cast<char>(part.toInt(nullptr, 16)));
+    return out;
+}
+
+std::string Show(const ByteString& bytes) { return HexBytes(bytes).toStdString(); }
+
+bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+
+void Xdo(const QStringList& args) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
+        << args.join(' ').toStdString();
+}
+
+// A real mouse click through the X server.
+void ClickAt(QPoint g) {
+    Xdo({"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "1"});
+}
+
+void Click(QWidget* w) { ClickAt(w->mapToGlobal(w->rect().center())); }
+
+// A click on the strip below a tool's fields, where no control stands: how a
+// user brings the tool to the front without choosing anything. (The caption
+// is no good: on a window this narrow its middle may be a window button.)
+void ClickBackground(QWidget* window) {
+    ClickAt(window->mapToGlobal(QPoint(window->width() / 2, window->height() - 2)));
+}
+
+// A click on a button, waited for until the button has reacted to it.
+void ClickButton(QPushButton* b) {
+    QSignalSpy spy(b, &QPushButton::clicked);
+    Click(b);
+    EXPECT_TRUE(WaitFor([&] { return spy.count() > 0; })) << b->text().toStdString();
+}
+
+void Key(const char* key) { Xdo({"key", "--clearmodifiers", QString::fromLatin1(key)}); }
+
+// What each field offers: its bytes in hex, "-" for an empty disabled field,
+// and a "?" mark where being enabled and holding a candidate disagree.
+std::vector<std::string> Fields(ToolWindow* t) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= t->FieldCount(); ++k) {
+        CandidateField* f = t->Field(k);
+        std::string s = f->Bytes().empty() ? "-" : Show(f->Bytes());
+        if (f->isEnabled() == f->Bytes().empty()) s += "?";
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::vector<std::string> Expect(std::initializer_list<const char*> cells) {
+    std::vector<std::string> out;
+    for (const char* c : cells) out.push_back(*c ? Show(Hex(c)) : "-");
+    return out;
+}
+
+bool AllDisabled(ToolWindow* t) {
+    for (int k = 1; k <= t->FieldCount(); ++k)
+        if (t->Field(k)->isEnabled()) return false;
+    return true;
+}
+
+class ToolsTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Start();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        ASSERT_TRUE(FocusView(View()));
+    }
+
+    CZubView* View() const { return Frame()->ActiveView(); }
+    ByteString Text(CZubView* v = nullptr) const { return (v ? v : View())->document()->bytes(); }
+    Selection Sel(CZubView* v = nullptr) const { return (v ? v : View())->selection(); }
+
+    void SetText(const ByteString& bytes, Offset caret = 0) {
+        ASSERT_TRUE(View()->document()->setBytes(bytes));
+        View()->setSelection(caret, caret);
+    }
+
+    // Gives the view the keyboard focus as a user does: a click on the main
+    // window's status bar brings it to the front, where the view had the focus.
+    static bool FocusView(CZubView* v) {
+        QWidget* main = v->window();
+        if (!main->isActiveWindow()) {
+            Click(static_cast<QMainWindow*>(main)->statusBar());
+            if (!WaitFor([main] { return main->isActiveWindow(); })) return false;
+        }
+        v->setFocus();
+        return WaitFor([v] { return v->hasFocus(); });
+    }
+
+    // Activates the tool's window by a click on it; the view loses the focus on the way.
+    bool ActivateTool(ToolWindow* t) {
+        ClickBackground(t->Dialog());
+        return WaitFor([&] { return t->Dialog()->isActiveWindow() && !View()->hasFocus(); });
+    }
+
+    // Opens a tool through its command and waits until its window is active.
+    ToolWindow* Open(int id, ToolKind kind) {
+        Frame()->Execute(id);
+        ToolWindow* t = View()->Tool(kind);
+        if (t) WaitFor([t] { return t->Dialog()->isActiveWindow(); });
+        return t;
+    }
+
+    // The caret put at `caret` of `bytes` while the view has the focus, then
+    // the focus handed to the tool: what the tool offers there.
+    std::vector<std::string> OfferAt(ToolWindow* t, const ByteString& bytes, Offset caret = 0) {
+        EXPECT_TRUE(FocusView(View()));
+        EXPECT_TRUE(AllDisabled(t)) << "fields must be disabled while the view has the focus";
+        SetText(bytes, caret);
+        EXPECT_TRUE(ActivateTool(t));
+        return Fields(t);
+    }
+
+    // A click on a field, waited for until the text or the caret moved.
+    void ClickField(ToolWindow* t, int k) {
+        const ByteString before = Text();
+        const Selection sel = Sel();
+        Click(t->Field(k));
+        EXPECT_TRUE(WaitFor([&] { return Text() != before || Sel() != sel; }))
+            << "field " << 1021 + k << " applied nothing";
+    }
+};
+
+TEST_F(ToolsTest, SjisOffersTheExampleReadings) {
+    SetText(Hex("41 42"));
+    ToolWindow* t = Open(ID_SJIS, ToolKind::Sjis);
+    ASSERT_TRUE(t);
+    struct Row {
+        const char* bytes;
+        std::initializer_list<const char*> cand;
+        Offset highlight;
+    };
+    const Row rows[] = {
+        {"02 20", {"82 20", "82 A0", ""}, 2}, {"08 1F", {"88", "88 9F", ""}, 2},
+        {"1F 41", {"9F 41", "9F C1", ""}, 2}, {"60 40", {"60", "E0 40", "E0 C0"}, 2},
+        {"60 05", {"60", "E0", "E0 85"}, 1},  {"31 78", {"31", "B1", ""}, 1},
+        {"B1 78", {"31", "B1", ""}, 1},       {"70 7A", {"70", "", ""}, 1},
+        {"E0 40", {"60", "", ""}, 1},         {"82 A0", {"", "", ""}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes);
+        EXPECT_EQ(OfferAt(t, Hex(r.bytes)), Expect(r.cand));
+        EXPECT_EQ(Sel(), (Selection{0, r.highlight}));
+    }
+}
+
+TEST_F(ToolsTest, EucOffersTheExampleReadings) {
+    SetText(Hex("41 42"));
+    ToolWindow* t = Open(ID_EUC, ToolKind::Euc);
+    ASSERT_TRUE(t);
+    struct Row {
+        const char* bytes;
+        std::initializer_list<const char*> cand;
+        Offset highlight;
+    };
+    // A trailing byte stands for the "..." of the examples.
+    const Row rows[] = {
+        {"24 22 41", {"24", "A4 A2"}, 2}, {"41 42 41", {"41", "C1 C2"}, 2},
+        {"A4 A2 41", {"24", "A4 A2"}, 2}, {"21 0D 41", {"21", "A1 8D"}, 2},
+        {"0E 31 41", {"8E B1", ""}, 0},   {"0F 30 21", {"8F B0 A1", ""}, 0},
+        {"0F 30", {"8F B0", ""}, 0},      {"8E B1 41", {"", ""}, 0},
+        {"20 41 41", {"", ""}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes);
+        EXPECT_EQ(OfferAt(t, Hex(r.bytes)), Expect(r.cand));
+        EXPECT_EQ(Sel(), (Selection{0, r.highlight}));
+    }
+}
+
+TEST_F(ToolsTest, GeneralOffersTheWorkedTable) {
+    SetText(Hex("41 42"));
+    ToolWindow* t = Open(ID_GENERAL, ToolKind::General);
+    ASSERT_TRUE(t);
+    struct Column {
+        const char* bytes;
+        std::initializer_list<const char*> cand;  // fields 1022 to 1035
+        Offset highlight;
+    };
+    const Column columns[] = {
+        {"30 21 41",
+         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21 41", "30 21 C1", "30 A1 41",
+          "30 A1 C1", "B0 21 41", "B0 21 C1", "B0 A1 41", "B0 A1 C1"},
+         3},
+        {"30 21",
+         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21", "30 21", "30 A1", "30 A1",
+          "B0 21", "B0 21", "B0 A1", "B0 A1"},
+         2},
+        {"61 20 62",
+         {"61", "E1", "61", "61 A0", "E1", "E1 A0", "61", "61", "61 A0 62", "61 A0 E2", "E1", "E1",
+          "E1 A0 62", "E1 A0 E2"},
+         1},
+        {"0D 0A 58",
+         {"", "8D", "", "", "8D", "8D 8A", "", "", "", "", "8D", "8D", "8D 8A 58", "8D 8A D8"},
+         0},
+        // The high bits as stored make no difference.
+        {"B0 A1 C1",
+         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21 41", "30 21 C1", "30 A1 41",
+          "30 A1 C1", "B0 21 41", "B0 21 C1", "B0 A1 41", "B0 A1 C1"},
+         3},
+    };
+    for (const Column& c : columns) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(OfferAt(t, Hex(c.bytes)), Expect(c.cand));
+        EXPECT_EQ(Sel(), (Selection{0, c.highlight}));
+    }
+}
+
+TEST_F(ToolsTest, GeneralAppliesStepByStep) {
+    SetText(Hex("30 21 41 42"));
+    ToolWindow* t = Open(ID_GENERAL, ToolKind::General);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(Sel(), (Selection{0, 3}));
+    ClickField(t, 6);  // field 1027: B0 A1
+    EXPECT_EQ(Text(), Hex("B0 A1 41 42"));
+    EXPECT_EQ(t->Frame()->m_nPos, 2);
+    EXPECT_EQ(Sel(), (Selection{2, 4}));
+    EXPECT_EQ(Fields(t), Expect({"41", "C1", "41 42", "41 C2", "C1 42", "C1 C2", "41 42", "41 42",
+                                 "41 C2", "41 C2", "C1 42", "C1 42", "C1 C2", "C1 C2"}));
+    // The focus never stays in a field: the next click on it is a new choice.
+    EXPECT_EQ(QApplication::focusWidget(), t->FocusSink());
+
+    // Field 1031 stands left of 1030, yet each applies its own pattern.
+    for (auto [k, result] : {std::pair{9, "30 A1 41 42"}, std::pair{10, "30 A1 C1 42"}}) {
+        ASSERT_TRUE(FocusView(View()));
+        SetText(Hex("30 21 41 42"));
+        ASSERT_TRUE(ActivateTool(t));
+        ClickField(t, k);
+        EXPECT_EQ(Text(), Hex(result)) << "field " << 1021 + k;
+    }
+
+    // Three bytes only: the same click leaves the caret on the last byte.
+    ASSERT_TRUE(FocusView(View()));
+    SetText(Hex("30 21 41"));
+    ASSERT_TRUE(ActivateTool(t));
+    ClickField(t, 6);
+    EXPECT_EQ(Text(), Hex("B0 A1 41"));
+    EXPECT_EQ(Sel(), (Selection{2, 2}));
+    EXPECT_TRUE(AllDisabled(t));
+}
+
+TEST_F(ToolsTest, StepButtonsStopAtTheEnds) {
+    SetText(Hex("41 42 43"), 3);
+    ToolWindow* t = Open(ID_GENERAL, ToolKind::General);
+    ASSERT_TRUE(t);
+    QWidget* sink = t->FocusSink();
+
+    // ">" at the end and "<" at 0 leave the caret; the focus still parks.
+    ClickButton(t->StepForwardButton());
+    EXPECT_EQ(QApplication::focusWidget(), sink);
+    EXPECT_EQ(Sel(), (Selection{3, 3}));
+    EXPECT_TRUE(AllDisabled(t));
+
+    // Back from the end: the last byte offers nothing, the one before does.
+    ClickButton(t->StepBackButton());
+    EXPECT_EQ(Sel(), (Selection{2, 2}));
+    EXPECT_TRUE(AllDisabled(t));
+    ClickButton(t->StepBackButton());
+    EXPECT_EQ(Sel(), (Selection{1, 3}));
+    EXPECT_FALSE(AllDisabled(t));
+    ClickButton(t->StepBackButton());
+    EXPECT_EQ(Sel(), (Selection{0, 3}));
+    ClickButton(t->StepBackButton());
+    EXPECT_EQ(Sel(), (Selection{0, 3}));
+    EXPECT_EQ(QApplication::focusWidget(), sink);
+
+    // ">" from the last byte goes to the end and empties the tool.
+    ASSERT_TRUE(FocusView(View()));
+    View()->setSelection(2, 2);
+    ASSERT_TRUE(ActivateTool(t));
+    ClickButton(t->StepForwardButton());
+    EXPECT_EQ(Sel(), (Selection{3, 3}));
+    EXPECT_TRUE(AllDisabled(t));
+    EXPECT_EQ(Text(), Hex("41 42 43"));
+}
+
+TEST_F(ToolsTest, SameFieldTwiceAppliesTwiceAndTabChoosesToo) {
+    SetText(Hex("24 22 24 22 41 42 41"));
+    ToolWindow* t = Open(ID_EUC, ToolKind::Euc);
+    ASSERT_TRUE(t);
+    ClickField(t, 2);
+    ClickField(t, 2);
+    EXPECT_EQ(Text(), Hex("A4 A2 A4 A2 41 42 41"));
+    EXPECT_EQ(Sel(), (Selection{4, 6}));
+
+    // Shift+Tab from the focus sink lands on the last field: a choice.
+    Key("shift+Tab");
+    ASSERT_TRUE(WaitFor([&] { return Sel().start == 6; }));
+    EXPECT_EQ(Text(), Hex("A4 A2 A4 A2 C1 C2 41"));
+    EXPECT_EQ(QApplication::focusWidget(), t->FocusSink());
+
+    // Tab walks ">", "<", then the first field, which applies its 7-bit form.
+    ASSERT_TRUE(FocusView(View()));
+    View()->setSelection(0, 0);
+    ASSERT_TRUE(ActivateTool(t));
+    Key("Tab");
+    Key("Tab");
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == t->StepBackButton(); }));
+    EXPECT_EQ(Sel(), (Selection{0, 2})) << "the buttons only take the focus";
+    Key("Tab");
+    ASSERT_TRUE(WaitFor([&] { return Sel().start == 1; }));
+    EXPECT_EQ(Text(), Hex("24 A2 A4 A2 C1 C2 41"));
+}
+
+TEST_F(ToolsTest, ClickOnADisabledFieldWakesTheToolAndTheNextClickApplies) {
+    SetText(Hex("02 20 41"));
+    ToolWindow* t = Open(ID_SJIS, ToolKind::Sjis);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(FocusView(View()));
+    ASSERT_TRUE(AllDisabled(t));
+
+    Click(t->Field(2));
+    ASSERT_TRUE(WaitFor([&] { return t->Dialog()->isActiveWindow() && !AllDisabled(t); }));
+    EXPECT_EQ(Text(), Hex("02 20 41"));
+    EXPECT_EQ(Sel(), (Selection{0, 2}));
+
+    ClickField(t, 2);
+    EXPECT_EQ(Text(), Hex("82 A0 41"));
+}
+
+TEST_F(ToolsTest, OpeningRulesEscAndClosingTheView) {
+    SetText(Hex("30 21 41"));
+    CZubDoc* doc = ActiveDoc();
+    ToolWindow* sjis = Open(ID_SJIS, ToolKind::Sjis);
+    ASSERT_TRUE(sjis);
+    EXPECT_TRUE(doc->IsModified()) << "opening a tool marks the document";
+    QPointer<QDialog> sjisDialog = sjis->Dialog();
+    EXPECT_EQ(sjisDialog->pos(), Frame()->MdiArea()->viewport()->mapToGlobal(QPoint()));
+
+    // The open tool again: nothing happens, not even the mark.
+    doc->SetModifiedFlag(false);
+    ASSERT_TRUE(FocusView(View()));
+    Frame()->Execute(ID_SJIS);
+    EXPECT_EQ(View()->Tool(ToolKind::Sjis), sjis);
+    EXPECT_FALSE(doc->IsModified());
+
+    // Another tool replaces it, analyses at once and marks the document.
+    ToolWindow* euc = Open(ID_EUC, ToolKind::Euc);
+    ASSERT_TRUE(euc);
+    EXPECT_EQ(View()->Tool(ToolKind::Sjis), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return sjisDialog.isNull(); }));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Fields(euc), Expect({"30", "B0 A1"}));
+
+    // Esc closes the tool and empties the slot; the command then opens a new one.
+    QPointer<QDialog> eucDialog = euc->Dialog();
+    Key("Escape");
+    ASSERT_TRUE(WaitFor([&] { return eucDialog.isNull(); }));
+    EXPECT_EQ(View()->Tool(ToolKind::Euc), nullptr);
+    ASSERT_TRUE(FocusView(View()));
+    ToolWindow* again = Open(ID_EUC, ToolKind::Euc);
+    ASSERT_TRUE(again);
+
+    // Closing the document window takes its tool along.
+    QPointer<QDialog> lastDialog = again->Dialog();
+    doc->SetModifiedFlag(false);
+    Frame()->Execute(ID_FILE_CLOSE);
+    EXPECT_TRUE(WaitFor([&] { return lastDialog.isNull(); }));
+}
+
+TEST_F(ToolsTest, TwoDocumentWindowsEachKeepTheirOwnTool) {
+    SetText(Hex("24 22 41"));
+    CZubView* first = View();
+    ToolWindow* euc = Open(ID_EUC, ToolKind::Euc);
+    ASSERT_TRUE(euc);
+    // Both tools open at the same place; the user drags the first one aside.
+    euc->Dialog()->move(euc->Dialog()->pos() + QPoint(300, 0));
+
+    Frame()->Execute(ID_FILE_NEW);
+    ASSERT_TRUE(WaitFor([&] { return View() != first; }));
+    CZubView* second = View();
+    ASSERT_TRUE(FocusView(second));
+    SetText(Hex("02 20 41"));
+    ToolWindow* sjis = Open(ID_SJIS, ToolKind::Sjis);
+    ASSERT_TRUE(sjis);
+    EXPECT_EQ(first->Tool(ToolKind::Euc), euc) << "another view's tool stays open";
+    EXPECT_EQ(second->Tool(ToolKind::Euc), nullptr);
+
+    // The first view's tool writes the first text, though the second window is current.
+    ASSERT_TRUE(ActivateTool(euc));
+    ASSERT_EQ(Fields(euc), Expect({"24", "A4 A2"}));
+    Click(euc->Field(2));
+    ASSERT_TRUE(WaitFor([&] { return Text(first) == Hex("A4 A2 41"); }));
+    EXPECT_EQ(Text(second), Hex("02 20 41"));
+    EXPECT_EQ(View(), second);
+
+    ASSERT_TRUE(ActivateTool(sjis));
+    Click(sjis->Field(2));
+    ASSERT_TRUE(WaitFor([&] { return Text(second) == Hex("82 A0 41"); }));
+    EXPECT_EQ(Text(first), Hex("A4 A2 41"));
+}
+
+// A user with a message whose high bits a mail path stripped: opens it, opens
+// the tool and clicks, at each place, the field that reads right (or ">"
+// where none does), until the message is whole again.
+TEST_F(ToolsTest, StrippedMessagesAreRepairedByClickingOnly) {
+    struct Case {
+        const char* stripped;
+        const char* original;
+        int command;
+        ToolKind kind;
+    };
+    const Case cases[] = {
+        {"message_sjis_stripped.txt", "message_sjis.txt", ID_SJIS, ToolKind::Sjis},
+        {"message_eucjp_stripped.txt", "message_eucjp.txt", ID_EUC, ToolKind::Euc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stripped);
+        const QString path =
+            WriteFile(QString::fromLatin1(c.stripped),
+                      ReadFile(QStringLiteral(SKARVEL_TEST_DATA "/") + c.stripped));
+        const QByteArray raw = ReadFile(QStringLiteral(SKARVEL_TEST_DATA "/") + c.original);
+        const ByteString original(raw.constData(), static_cast<size_t>(raw.size()));
+        ASSERT_TRUE(app->OpenDocumentFile(path));
+        ASSERT_TRUE(FocusView(View()));
+        View()->setSelection(0, 0);
+        ToolWindow* t = Open(c.command, c.kind);
+        ASSERT_TRUE(t);
+
+        const Offset n = static_cast<Offset>(original.size());
+        int clicks = 0;
+        while (Sel().start < n - 1 && clicks < 400) {
+            ++clicks;
+            const Offset p = Sel().start;
+            int choice = 0;
+            size_t best = 0;
+            for (int k = 1; k <= t->FieldCount(); ++k) {
+                const ByteString& cand = t->Field(k)->Bytes();
+                if (t->Field(k)->isEnabled() && cand.size() > best &&
+                    original.compare(static_cast<size_t>(p), cand.size(), cand) == 0) {
+                    choice = k;
+                    best = cand.size();
+                }
+            }
+            if (choice) {
+                ClickField(t, choice);
+            } else {
+                ClickButton(t->StepForwardButton());
+                ASSERT_EQ(Sel().start, p + 1);
+            }
+        }
+        EXPECT_EQ(Text(), original);
+        EXPECT_TRUE(ActiveDoc()->IsModified());
+        ActiveDoc()->SetModifiedFlag(false);
+        Frame()->Execute(ID_FILE_CLOSE);
+        QTest::qWait(100);
+    }
+}
+
+// Pictures of the three tools over a damaged message, for the documentation.
+TEST_F(ToolsTest, Screenshots) {
+    const QByteArray dir = qgetenv("SKARVEL_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "SKARVEL_SCREENSHOT_DIR not set";
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    struct Shot {
+        const char* file;
+        const char* png;
+        int command;
+        ToolKind kind;
+        Offset caret;
+    };
+    const Shot shots[] = {
+        {"message_sjis_stripped.txt", "tool_sjis.png", ID_SJIS, ToolKind::Sjis, 4},
+        {"message_eucjp_stripped.txt", "tool_euc.png", ID_EUC, ToolKind::Euc, 0},
+        {"message_eucjp_stripped.txt", "tool_general.png", ID_GENERAL, ToolKind::General, 0},
+    };
+    Frame()->Execute(ID_FILE_CLOSE);
+    for (const Shot& s : shots) {
+        const QString path = WriteFile(QString::fromLatin1(s.file),
+                                       ReadFile(QStringLiteral(SKARVEL_TEST_DATA "/") + s.file));
+        ASSERT_TRUE(app->OpenDocumentFile(path));
+        if (auto* w = Frame()->MdiArea()->currentSubWindow()) w->showMaximized();
+        // The General tool shows its candidates as the view shows the text.
+        if (s.kind == ToolKind::General) View()->setCodec(DisplayCodec::EucJp);
+        ASSERT_TRUE(FocusView(View()));
+        View()->setSelection(s.caret, s.caret);
+        ToolWindow* t = Open(s.command, s.kind);
+        ASSERT_TRUE(t);
+        QTest::qWait(300);
+        const QString png = QString::fromLocal8Bit(dir) + '/' + s.png;
+        const QRect r = Frame()->frameGeometry();
+        const QString crop =
+            QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+        EXPECT_EQ(
+            QProcess::execute(QStringLiteral("import"), {"-window", "root", "-crop", crop, png}),
+            0);
+        ActiveDoc()->SetModifiedFlag(false);
+        Frame()->Execute(ID_FILE_CLOSE);
+        QTest::qWait(100);
+    }
+}
+
+}  // namespace
+
+SKARVEL_GUI_TEST_MAIN()
