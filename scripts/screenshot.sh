@@ -3,12 +3,7 @@
 # windows, one showing Japanese (EUC-JP) text. Needs xvfb, openbox, xdotool and
 # imagemagick (scripts/deps.sh) and a built build/src/app/skarvel.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-if [ "${1:-}" != "--inside" ]; then
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --inside
-fi
-WORK="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/xvfb_app.sh" "$@"
 CORPUS="$ROOT/../shared/corpus/ja_dev_eucjp.txt"
 if [ -f "$CORPUS" ]; then
     head -n 20 "$CORPUS" > "$WORK/mail-ja.txt"
@@ -16,17 +11,7 @@ else  # a few lines of EUC-JP of our own
     printf '\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf\r\n\xc6\xfc\xcb\xdc\xb8\xec\r\n' > "$WORK/mail-ja.txt"
 fi
 printf 'Subject: Re: meeting\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nCaf=E9 at 10:00? The r=E9sum=E9 is attached.\r\n\x1b$B$3$s$K$A$O\x1b(B\r\nThanks, Anna\r\n' > "$WORK/reply.txt"
-cd "$WORK"
-export XDG_CONFIG_HOME="$WORK/cfg"
-openbox >/dev/null 2>&1 &
-sleep 1
-"$ROOT/build/src/app/skarvel" reply.txt &
-sleep 2
-WID=$(xdotool search --onlyvisible --name "Skarvel" | head -1)
-xdotool windowactivate --sync "$WID"
-xdotool windowmove --sync "$WID" 10 30
-xdotool windowsize --sync "$WID" 1000 700
-sleep 0.5
+start_app reply.txt 1000 700
 xdotool key --delay 80 ctrl+o
 sleep 1.5
 xdotool type --delay 20 "$WORK/mail-ja.txt"

@@ -15,6 +15,12 @@ enum CommandId : int {
     ID_SJIS = 32772,
     ID_EUC = 32774,
     ID_INSERT_ESCAPE = 32776,
+    // How the active window shows and types its bytes (five display codecs).
+    ID_CODEC_LATIN1 = 32777,
+    ID_CODEC_SHIFT_JIS = 32778,
+    ID_CODEC_EUC_JP = 32779,
+    ID_CODEC_ISO2022JP = 32780,
+    ID_CODEC_UTF8 = 32781,
     ID_HEX_TO_CHAR = 32782,
     ID_HIGHBIT_SET = 32783,
     ID_HIGHBIT_CLEAR = 32784,

@@ -27,6 +27,11 @@ Commands:
                     then "highlight N" (the bytes the tool highlights), or
                     "highlight -" when fewer than two bytes lie from the caret
                     on and the tool leaves the selection alone
+  recover --encoding euc-jp|shift_jis
+                    put back the high bits that a 7-bit mail path stripped from
+                    Japanese text: at each byte a language model picks among the
+                    readings the EUC or S-JIS tool offers, or leaves the byte;
+                    the text keeps its length, intact lines stay as they are
 
 Options:
   --caret K          the caret offset (default 0)
@@ -58,6 +63,9 @@ inline constexpr const char* kBadOffset = "'%s' is not a byte offset";
 inline constexpr const char* kBadSelection = "'%s' is not a selection S:E";
 inline constexpr const char* kBadTool = "unknown tool '%s' (sjis, euc or general)";
 inline constexpr const char* kToolMissing = "candidates needs --tool sjis|euc|general";
+inline constexpr const char* kBadEncoding = "unknown encoding '%s' (euc-jp or shift_jis)";
+inline constexpr const char* kEncodingMissing = "recover needs --encoding euc-jp|shift_jis";
+inline constexpr const char* kEncodingNotHere = "--encoding belongs to the recover command only";
 inline constexpr const char* kToolNotHere = "--tool belongs to the candidates command only";
 inline constexpr const char* kCaretAndSelect = "--caret and --select cannot be combined";
 inline constexpr const char* kOutTwice = "-o and --in-place cannot be combined";

@@ -20,7 +20,7 @@ constexpr CommandName kCommands[] = {
     {"high-bit-set", Command::HighBitSet},       {"high-bit-clear", Command::HighBitClear},
     {"high-bit-toggle", Command::HighBitToggle}, {"rot13", Command::Rot13},
     {"insert-escape", Command::InsertEscape},    {"analyse", Command::Analyse},
-    {"candidates", Command::Candidates},
+    {"candidates", Command::Candidates},         {"recover", Command::Recover},
 };
 
 std::string Format(const char* pattern, std::string_view arg) {
@@ -43,6 +43,14 @@ std::optional<ToolKind> ParseTool(std::string_view s) {
     if (s == "sjis") return ToolKind::Sjis;
     if (s == "euc") return ToolKind::Euc;
     if (s == "general") return ToolKind::General;
+    return std::nullopt;
+}
+
+std::optional<StrippedEncoding> ParseEncoding(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "euc-jp") return StrippedEncoding::EucJp;
+    if (lower == "shift_jis") return StrippedEncoding::ShiftJis;
     return std::nullopt;
 }
 
@@ -95,6 +103,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                 if (!value(v)) return fail(Format(kMissingValue, arg));
                 o.tool = ParseTool(v);
                 if (!o.tool) return fail(Format(kBadTool, v));
+            } else if (arg == "--encoding") {
+                if (!value(v)) return fail(Format(kMissingValue, arg));
+                o.encoding = ParseEncoding(v);
+                if (!o.encoding) return fail(Format(kBadEncoding, v));
             } else if (arg == "-o") {
                 if (!value(v)) return fail(Format(kMissingValue, arg));
                 o.outPath = v;
@@ -122,6 +134,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (!bCommand) return fail(kNoCommand);
     if (o.command == Command::Candidates && !o.tool) return fail(kToolMissing);
     if (o.command != Command::Candidates && o.tool) return fail(kToolNotHere);
+    if (o.command == Command::Recover && !o.encoding) return fail(kEncodingMissing);
+    if (o.command != Command::Recover && o.encoding) return fail(kEncodingNotHere);
     if (o.caret && o.select) return fail(kCaretAndSelect);
     if (o.bInPlace && !o.outPath.empty()) return fail(kOutTwice);
     if (o.bInPlace && o.inPath.empty()) return fail(kInPlaceNeedsFile);

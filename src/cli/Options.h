@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "recover/Recover.h"
 #include "repair/Streaming.h"
 #include "tools/Candidates.h"
 #include "view/EditBuffer.h"
@@ -20,11 +21,13 @@ enum class Command {
     InsertEscape,
     Analyse,
     Candidates,
+    Recover,
 };
 
 struct Options {
     Command command = Command::Rot13;
     std::optional<ToolKind> tool;
+    std::optional<StrippedEncoding> encoding;  // recover only
     std::optional<Offset> caret;
     // As given: start may exceed end, which is reported against the text.
     std::optional<Selection> select;

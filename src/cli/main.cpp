@@ -13,6 +13,7 @@
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
+#include "recover/Recover.h"
 #include "repair/Analysis.h"
 #include "repair/Streaming.h"
 #include "tools/ToolFrame.h"
@@ -147,6 +148,13 @@ int RunInMemory(const Options& o, InputFile& in) {
         case Command::Candidates:
             result = CandidateLines(*o.tool, buffer);
             break;
+        case Command::Recover:
+            RunRepairCommand(
+                buffer, doc,
+                [&o](const ByteString& w) { return RecoverStrippedHighBits(w, *o.encoding); },
+                RepairWriteBack::SameLength, o.bHoldSelection);
+            result = buffer.Text();
+            break;
         default:
             if (RunRepairCommand(buffer, doc, WholeTransform(*StreamKindOf(o.command)),
                                  WriteBackOf(o.command), o.bHoldSelection) != RepairOutcome::Done) {
@@ -172,20 +180,27 @@ int RunInMemory(const Options& o, InputFile& in) {
 
 // A whole-text repair in pieces: the result bytes do not depend on where the
 // caret stands, which only has to lie inside the text.
-int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
+// Whether the caret lies inside the text; from a pipe, reads into `head` what
+// has to be read before the caret can be trusted.
+bool CaretInsideStream(const Options& o, InputFile& in, std::vector<unsigned char>& input,
+                       ByteString& head) {
     const Offset caret = o.caret.value_or(0);
-    std::vector<unsigned char> input(kChunk);
-    ByteString head;  // from a pipe, what has to be read before the caret can be trusted
-    if (in.KnownSize()) {
-        if (!CheckSelection(o, *in.KnownSize()).bInside) return kExitOutside;
-    } else if (caret > 0) {
+    if (in.KnownSize()) return CheckSelection(o, *in.KnownSize()).bInside;
+    if (caret > 0) {
         while (static_cast<Offset>(head.size()) < caret) {
             const std::size_t k = in.Read(input.data(), kChunk);
             if (k == 0) break;
             head.append(reinterpret_cast<const char*>(input.data()), k);
         }
-        if (!CheckSelection(o, static_cast<Offset>(head.size())).bInside) return kExitOutside;
+        return CheckSelection(o, static_cast<Offset>(head.size())).bInside;
     }
+    return true;
+}
+
+int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
+    std::vector<unsigned char> input(kChunk);
+    ByteString head;
+    if (!CaretInsideStream(o, in, input, head)) return kExitOutside;
     OutputFile out(OutputPath(o));
     auto t = MakeChunkTransform(kind);
     std::vector<unsigned char> output(t->MapsBytes() ? 0 : ChunkTransform::MaxOutput(kChunk));
@@ -215,6 +230,34 @@ int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
     return 0;
 }
 
+// Recovery of stripped high bits over the whole text, in pieces: the engine
+// holds back only the bytes whose reading is not yet settled.
+int RunRecoverStreaming(const Options& o, InputFile& in) {
+    std::vector<unsigned char> input(kChunk);
+    ByteString head;
+    if (!CaretInsideStream(o, in, input, head)) return kExitOutside;
+    OutputFile out(OutputPath(o));
+    StrippedTextRecoverer recoverer(*o.encoding);
+    ByteString settled;
+    auto flush = [&] {
+        out.Write(settled.data(), settled.size());
+        settled.clear();
+    };
+    recoverer.Feed(head, settled);
+    ByteString().swap(head);
+    flush();
+    for (;;) {
+        const std::size_t k = in.Read(input.data(), kChunk);
+        if (k == 0) break;
+        recoverer.Feed(std::string_view(reinterpret_cast<const char*>(input.data()), k), settled);
+        flush();
+    }
+    recoverer.Finish(settled);
+    flush();
+    out.Commit();
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     // Past a file size limit a write then fails with EFBIG and is reported,
     // instead of the signal ending the program with a half-written file.
@@ -238,6 +281,9 @@ int Run(int argc, char** argv) {
         InputFile in(o.inPath);
         const auto kind = StreamKindOf(o.command);
         if (kind && !o.select && !o.bShowSelection) return RunStreaming(o, *kind, in);
+        if (o.command == Command::Recover && !o.select && !o.bShowSelection) {
+            return RunRecoverStreaming(o, in);
+        }
         return RunInMemory(o, in);
     } catch (const IoError& e) {
         Complain("%s: %s", e.name.c_str(), std::strerror(e.err));

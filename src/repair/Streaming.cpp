@@ -160,7 +160,7 @@ public:
         std::size_t i = 0;
         if (m_nHeld > 0) {
             // Rescan the held bytes with the first bytes of this piece behind them.
-            unsigned char head[4];
+            unsigned char head[16];  // a full vector wide, though at most 4 are used
             std::memcpy(head, m_held, m_nHeld);
             const std::size_t nFromIn = n < 2 ? n : 2;
             std::memcpy(head + m_nHeld, in, nFromIn);

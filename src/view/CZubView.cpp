@@ -1,26 +1,92 @@
 #include "view/CZubView.h"
 
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QGroupBox>
+
 #include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
+#include "framework/FindReplaceDlg.h"
 #include "framework/Prompt.h"
 #include "framework/print/ByteTextPrintSource.h"
 #include "framework/print/PrintPreviewWindow.h"
 #include "framework/print/Printing.h"
+#include "repair/Transforms.h"
+#include "view/ViewMessages.h"
 
 namespace skarvel {
+
+namespace {
+
+CZubView::FontChooser& InstalledFontChooser() {
+    static CZubView::FontChooser chooser;
+    return chooser;
+}
+
+std::optional<QFont> ChooseFontWithDialog(QWidget* owner, const QFont& current) {
+    QFontDialog dlg(current, owner);
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    // Underline and strike-out have no place in a text editor's display font.
+    // The sample gets the room the effects leave.
+    for (QGroupBox* box : dlg.findChildren<QGroupBox*>()) {
+        if (!box->findChildren<QCheckBox*>().isEmpty())
+            box->hide();
+        else
+            box->setMinimumHeight(box->sizeHint().height() * 2);
+    }
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.selectedFont();
+}
+
+// A font the view can draw with: a family the system has, at a real size.
+bool Usable(const QFont& font) {
+    if (font.pointSizeF() <= 0 && font.pixelSize() <= 0) return false;
+    // The list holds the generic names too ("Monospace"), which hasFamily()
+    // does not know.
+    return QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive);
+}
+
+}  // namespace
 
 CZubView::CZubView(CZubDoc* doc, QWidget* parent)
     : ByteTextView(parent), m_pDocument(doc), m_buffer(this) {
     setDocument(doc->Text());
     // Every window picks the encoding that best fits the text it shows.
     setCodec(DetectDisplayCodec(doc->Text()->bytes()));
+    // An open Find or Replace dialog works on the window the user works in.
+    connect(this, &ByteTextView::focusIn, this, [this] {
+        if (FindReplaceDlg* dlg = FindReplaceDlg::Current()) dlg->SetTarget(this);
+    });
 }
+
+// Open tool windows go first; the font and the text view follow as members
+// and base are destroyed.
+CZubView::~CZubView() { DestroyTools(); }
+
+void CZubView::SetFontChooser(FontChooser chooser) { InstalledFontChooser() = std::move(chooser); }
+
+// ---- Edit menu ----
 
 void CZubView::OnEditCut() { cut(); }
 void CZubView::OnEditCopy() { copy(); }
 void CZubView::OnEditPaste() { paste(); }
 void CZubView::OnEditSelectAll() { selectAll(); }
 void CZubView::OnEditUndo() { undo(); }
+
+void CZubView::OnEditFind() { FindReplaceDlg::Open(FindReplaceDlg::Kind::Find, this, window()); }
+
+void CZubView::OnEditReplace() {
+    FindReplaceDlg::Open(FindReplaceDlg::Kind::Replace, this, window());
+}
+
+void CZubView::OnEditReselect() {
+    // Dropping the selection and selecting the same bytes again makes the
+    // highlight redraw whole characters of a multi-byte font.
+    const Selection sel = m_buffer.GetSel();
+    m_buffer.SetSel(-1, sel.end, true);
+    m_buffer.SetSel(sel.start, sel.end, false);
+}
 
 PrintRequest CZubView::MakePrintRequest() const {
     PrintRequest r;
@@ -58,11 +124,88 @@ void CZubView::OnFilePrintPreview() {
     preview->show();
 }
 
-CmdState CZubView::OnUpdateNeedSel() const { return {hasSelection(), false}; }
+CmdState CZubView::OnUpdateEditPaste() const { return {canPaste(), false}; }
+CmdState CZubView::OnUpdateEditUndo() const { return {canUndo(), false}; }
+
+// ---- one-shot repairs ----
+
+void CZubView::Report(RepairOutcome outcome) {
+    if (outcome == RepairOutcome::TooLong)
+        emit inputRefused(ViewMessages::ResultTooLong(m_buffer.GetLimit()));
+}
+
+void CZubView::OnRepairHighBitSet() {
+    Report(RunRepairCommand(m_buffer, *m_pDocument, SetHighBit, RepairWriteBack::SameLength,
+                            m_bHoldSelection));
+}
+
+void CZubView::OnRepairHighBitClear() {
+    Report(RunRepairCommand(m_buffer, *m_pDocument, ClearHighBit, RepairWriteBack::SameLength,
+                            m_bHoldSelection));
+}
+
+void CZubView::OnRepairHighBitToggle() {
+    Report(RunRepairCommand(m_buffer, *m_pDocument, ToggleHighBit, RepairWriteBack::SameLength,
+                            m_bHoldSelection));
+}
+
+void CZubView::OnRepairRot13() {
+    Report(RunRepairCommand(m_buffer, *m_pDocument, Rot13, RepairWriteBack::SameLength,
+                            m_bHoldSelection));
+}
+
+void CZubView::OnRepairHexToChar() {
+    Report(RunRepairCommand(m_buffer, *m_pDocument, HexToChar, RepairWriteBack::Resized,
+                            m_bHoldSelection));
+}
+
+void CZubView::OnRepairJis() {
+    Report(RunRepairCommand(m_buffer, *m_pDocument, RepairJis, RepairWriteBack::Resized,
+                            m_bHoldSelection));
+}
+
+void CZubView::OnInsertEscape() { Report(InsertEscape(m_buffer, *m_pDocument, m_bHoldSelection)); }
+
+// ---- options ----
+
+void CZubView::OnOptionsSetFont() {
+    const FontChooser& chooser = InstalledFontChooser();
+    const std::optional<QFont> chosen =
+        chooser ? chooser(window(), font()) : ChooseFontWithDialog(window(), font());
+    if (!chosen) return;
+    // The font in use is given up only once the new one is known to work.
+    if (!Usable(*chosen)) {
+        emit inputRefused(ViewMessages::FontUnusable(chosen->family()));
+        return;
+    }
+    QFont f = *chosen;
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    m_font = f;
+    setFont(f);
+}
+
+void CZubView::OnOptionsHoldSelection() { m_bHoldSelection = !m_bHoldSelection; }
+
+void CZubView::OnOptionsHorzScrollBar() {
+    m_bHorzScrollBar = !m_bHorzScrollBar;
+    setScrollBarsShown(m_bHorzScrollBar, m_bVertScrollBar);
+}
+
+void CZubView::OnOptionsVertScrollBar() {
+    m_bVertScrollBar = !m_bVertScrollBar;
+    setScrollBarsShown(m_bHorzScrollBar, m_bVertScrollBar);
+}
+
+// ---- command states ----
+
+CmdState CZubView::OnUpdateNeedSelection() const {
+    const Selection sel = selection();
+    return {sel.start != sel.end, false};
+}
+
 CmdState CZubView::OnUpdateNeedText() const {
     return {document() && document()->length() > 0, false};
 }
-CmdState CZubView::OnUpdateEditPaste() const { return {canPaste(), false}; }
-CmdState CZubView::OnUpdateEditUndo() const { return {canUndo(), false}; }
 
 }  // namespace skarvel

@@ -1,8 +1,12 @@
 #pragma once
 // The view of a document window: the byte-exact text view on the document's
-// shared text, with the editing commands of the Edit menu.
+// shared text, with the editing commands of the Edit menu, the one-shot
+// repairs and the view's own options.
 
+#include <QFont>
 #include <QPointer>
+#include <functional>
+#include <optional>
 
 #include "app/Commands.h"
 #include "framework/print/Printing.h"
@@ -11,6 +15,7 @@
 #include "tools/ToolHost.h"
 #include "tools/ToolSlots.h"
 #include "tools/ToolWindow.h"
+#include "view/RepairFrame.h"
 
 namespace skarvel {
 
@@ -20,24 +25,69 @@ class CZubView : public ByteTextView, public ToolHost {
     Q_OBJECT
 public:
     explicit CZubView(CZubDoc* doc, QWidget* parent = nullptr);
-    // Closes the view's tool windows.
     ~CZubView() override;
 
     CZubDoc* GetDocument() const { return m_pDocument; }
     // The repair logic's window on this view's text and selection.
     EditBuffer& GetEditBuffer() { return m_buffer; }
 
+    // Asks the user for a font, starting from `current`; nullopt when the
+    // dialog was cancelled. Tests install their own in place of the dialog.
+    using FontChooser = std::function<std::optional<QFont>(QWidget* owner, const QFont& current)>;
+    static void SetFontChooser(FontChooser chooser);  // empty: the real dialog
+
+    // The font last chosen with Set Font; nullopt while the view shows the
+    // default font. Printing takes the same font.
+    const std::optional<QFont>& ChosenFont() const { return m_font; }
+
+    // ---- Edit menu ----
     void OnEditCut();
     void OnEditCopy();
     void OnEditPaste();
     void OnEditSelectAll();
     void OnEditUndo();
+    void OnEditFind();
+    void OnEditReplace();
+    void OnEditReselect();
     void OnFilePrint();
     void OnFilePrintPreview();
-    CmdState OnUpdateNeedSel() const;
-    CmdState OnUpdateNeedText() const;
     CmdState OnUpdateEditPaste() const;
     CmdState OnUpdateEditUndo() const;
+
+    // ---- one-shot repairs ----
+    void OnRepairHighBitSet();
+    void OnRepairHighBitClear();
+    void OnRepairHighBitToggle();
+    void OnRepairRot13();
+    void OnRepairHexToChar();
+    void OnRepairJis();
+    void OnInsertEscape();
+
+    // ---- options ----
+    void OnOptionsSetFont();
+    void OnOptionsHoldSelection();
+    void OnOptionsHorzScrollBar();
+    void OnOptionsVertScrollBar();
+    template <DisplayCodec codec>
+    void OnOptionsDisplayCodec() {
+        setCodec(codec);
+    }
+
+    // ---- command states ----
+    CmdState OnUpdateNeedSelection() const;
+    CmdState OnUpdateNeedText() const;
+    CmdState OnUpdateHoldSelection() const { return {true, m_bHoldSelection}; }
+    CmdState OnUpdateHorzScrollBar() const { return {true, m_bHorzScrollBar}; }
+    CmdState OnUpdateVertScrollBar() const { return {true, m_bVertScrollBar}; }
+    template <DisplayCodec codec>
+    CmdState OnUpdateDisplayCodec() const {
+        return {true, this->codec() == codec};
+    }
+
+    // Options of this window; every window starts from these defaults.
+    bool m_bHorzScrollBar = true;
+    bool m_bVertScrollBar = true;
+    bool m_bHoldSelection = true;
 
     // Repair tools and the analysis (CZubViewTools.cpp).
     void OnRepairSjis();
@@ -60,7 +110,10 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // Tells the user, in the status bar, why a repair left the text alone.
+    void Report(RepairOutcome outcome);
     PrintRequest MakePrintRequest() const;
+
     void OpenTool(ToolKind kind);
     void OnSetFocus();
     void OnKillFocus();
@@ -71,6 +124,8 @@ private:
     ToolSlots<ToolWindow, QPointer<ToolWindow>> m_tools;
     CZubDoc* m_pDocument;
     ViewEditBuffer m_buffer;
+    // Set only by Set Font; released with the view, after its tool windows.
+    std::optional<QFont> m_font;
 };
 
 }  // namespace skarvel

@@ -13,8 +13,6 @@
 
 namespace skarvel {
 
-CZubView::~CZubView() { DestroyTools(); }
-
 void CZubView::OnRepairSjis() { OpenTool(ToolKind::Sjis); }
 void CZubView::OnRepairEuc() { OpenTool(ToolKind::Euc); }
 void CZubView::OnRepairGeneral() { OpenTool(ToolKind::General); }

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Accuracy and speed of `skarvel-repair recover` on the Japanese dev texts,
+beside the two trivial answers: every byte left as it is, and candidate 2 of
+the repair tool taken wherever it offers one.
+
+    bench/recover_accuracy.py [path/to/skarvel-repair] [corpus folder]
+
+Defaults: build/src/cli/skarvel-repair and ../shared/corpus beside the repo.
+"""
+
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BIN = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "src", "cli", "skarvel-repair")
+CORPUS = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "..", "shared", "corpus")
+
+ENCODINGS = [("euc-jp", "ja_dev_eucjp"), ("shift_jis", "ja_dev_sjis")]
+
+
+def candidate2(enc, text):
+    """The tool's candidate 2 at every offset where it has one, else the byte."""
+    out = bytearray(text)
+    n = len(text)
+    p = 0
+    while p < n:
+        b0 = text[p]
+        c = b""
+        if p + 1 < n:
+            b1 = text[p + 1]
+            if enc == "euc-jp":
+                if 0x21 <= (b0 & 0x7F) <= 0x7E:
+                    c = bytes([b0 | 0x80, b1 | 0x80])
+            elif 0x20 <= b0 <= 0x5F or 0xA0 <= b0 <= 0xDF:
+                c = bytes([b0 | 0x80])
+            elif 0x60 <= b0 <= 0x6F:
+                c = bytes([b0 | 0x80]) + (bytes([b1 & 0x7F]) if (b1 & 0x7F) >= 0x20 else b"")
+            elif 0x01 <= b0 <= 0x1F:
+                c = bytes([b0 | 0x80, b1 | 0x80])
+        if c:
+            out[p:p + len(c)] = c
+            p += len(c)
+        else:
+            p += 1
+    return bytes(out)
+
+
+def score(truth, got):
+    """Bytes right, and lines of the intact text that came back exactly."""
+    right = sum(1 for a, b in zip(truth, got) if a == b) if len(got) == len(truth) else 0
+    lines = ok = start = 0
+    while start < len(truth):
+        end = truth.find(b"\n", start)
+        end = len(truth) if end < 0 else end + 1
+        lines += 1
+        ok += truth[start:end] == got[start:end]
+        start = end
+    return 100.0 * right / len(truth), 100.0 * ok / lines, ok, lines
+
+
+def run(args, data):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t0 = time.perf_counter()
+    out = subprocess.run([BIN] + args, input=data, capture_output=True, check=True).stdout
+    wall = time.perf_counter() - t0
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return out, wall, cpu
+
+
+def main():
+    if not os.path.exists(BIN):
+        sys.exit(f"no {BIN}: build skarvel-repair first")
+    print(f"{'encoding':10} {'method':22} {'bytes right':>12} {'lines right':>18}")
+    speed = []
+    for enc, base in ENCODINGS:
+        truth = open(os.path.join(CORPUS, base + ".txt"), "rb").read()
+        stripped = open(os.path.join(CORPUS, base + "_stripped.txt"), "rb").read()
+        got, _, _ = run(["recover", "--encoding", enc], stripped)
+        rows = [("left as it is", stripped), ("always candidate 2", candidate2(enc, stripped)),
+                ("recover", got)]
+        for name, result in rows:
+            b, l, ok, lines = score(truth, result)
+            print(f"{enc:10} {name:22} {b:11.3f}% {l:8.2f}% ({ok}/{lines})")
+        intact, _, _ = run(["recover", "--encoding", enc], truth)
+        print(f"{enc:10} {'intact text unchanged':22} {'yes' if intact == truth else 'NO'}")
+
+        # Throughput on eight copies of the text (about 1 MB), and the time
+        # for one 64 KB message, start-up and model loading included.
+        big = stripped * 8
+        walls, cpus = [], []
+        for _ in range(3):
+            _, wall, cpu = run(["recover", "--encoding", enc], big)
+            walls.append(wall)
+            cpus.append(cpu)
+        message = stripped[:stripped.rfind(b"\n", 0, 65536) + 1]
+        msg = [run(["recover", "--encoding", enc], message)[1] for _ in range(5)]
+        speed.append((enc, len(big) / min(walls) / 1e6, len(big) / min(cpus) / 1e6,
+                      len(message), statistics.median(msg)))
+    print()
+    for enc, mbs, cpu_mbs, size, t in speed:
+        print(f"{enc:10} {mbs:5.2f} MB/s wall, {cpu_mbs:5.2f} MB/s cpu; "
+              f"a {size // 1024} KB message in {t:.3f} s (median of 5, process start included)")
+
+
+if __name__ == "__main__":
+    main()

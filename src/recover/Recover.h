@@ -1,0 +1,61 @@
+#pragma once
+// Recovery of Japanese text whose high bits a 7-bit mail path stripped.
+//
+// At every byte the choices are the readings that the matching repair tool
+// offers there, plus leaving the byte as it is; a character trigram model
+// scores every sequence of choices and the most likely one overwrites the
+// bytes. The result always has the input's length. Bytes that still have their
+// high bit, and the characters they begin, are intact and stay as they are;
+// so do all bytes where the tools offer nothing.
+
+#include <memory>
+#include <string_view>
+
+#include "view/EditBuffer.h"
+
+namespace skarvel {
+
+enum class StrippedEncoding { EucJp, ShiftJis };
+
+ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding);
+
+// What the model prefers at one offset, in the terms of the tool window.
+struct PreferredReading {
+    Offset length = 1;   // bytes the reading covers
+    int candidate = 0;   // the tool's field (1-based) that offers exactly this reading, 0 if none
+    bool bLeave = true;  // the reading leaves the bytes as they are
+};
+
+// The reading preferred at offset p when a character starts there, judged
+// from the text around p (a few hundred bytes either side), so a tool window
+// can ask at every step. p must lie inside the text.
+PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p);
+
+// The same recovery over a text that arrives in pieces, in bounded memory:
+// bytes are written once every likely reading of the text so far agrees on
+// them, or, failing that for a long stretch, by the best reading so far.
+// Fed a whole text, in any pieces, it writes what RecoverStrippedHighBits
+// gives for it unless the stretch limit was reached.
+class StrippedTextRecoverer {
+public:
+    // maxPending: bytes held back at most before the best reading so far is
+    // taken regardless.
+    explicit StrippedTextRecoverer(StrippedEncoding encoding, Offset maxPending = kMaxPending);
+    ~StrippedTextRecoverer();
+    StrippedTextRecoverer(const StrippedTextRecoverer&) = delete;
+    StrippedTextRecoverer& operator=(const StrippedTextRecoverer&) = delete;
+
+    // Appends to out the bytes that are settled.
+    void Feed(std::string_view piece, ByteString& out);
+    // The text has ended: appends the rest.
+    void Finish(ByteString& out);
+
+    static constexpr Offset kMaxPending = 16384;
+
+private:
+    class Impl;
+    friend PreferredReading PreferredReadingAt(const ByteString&, StrippedEncoding, Offset);
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace skarvel

@@ -1,0 +1,245 @@
+#include "recover/Recover.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "byte_text.h"
+#include "tools/Candidates.h"
+
+namespace skarvel {
+namespace {
+
+using test::Bytes;
+using test::Hex;
+
+struct Encoding {
+    StrippedEncoding kind;
+    const char* iconvName;
+    const char* label;
+};
+
+const Encoding kEncodings[] = {
+    {StrippedEncoding::EucJp, "EUC-JP", "EUC-JP"},
+    {StrippedEncoding::ShiftJis, "SHIFT_JIS", "Shift_JIS"},
+};
+
+// The fixtures are written as UTF-8 and encoded here, so the test reads as text.
+ByteString Encode(const std::string& utf8, const char* to) {
+    iconv_t cd = iconv_open(to, "UTF-8");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string in = utf8;
+    std::string out(in.size() * 2 + 8, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    std::size_t il = in.size();
+    std::size_t ol = out.size();
+    EXPECT_NE(iconv(cd, &ip, &il, &op, &ol), static_cast<std::size_t>(-1)) << utf8;
+    iconv_close(cd);
+    out.resize(out.size() - ol);
+    return out;
+}
+
+ByteString Stripped(ByteString s) {
+    for (char& c : s) c = static_cast<char>(c & 0x7F);
+    return s;
+}
+
+// Sentences of the kind that reach a mail user: prose, a path, a printf
+// message, ASCII words amid Japanese, CR LF line ends.
+const char* const kSentences[] = {
+    "これはテストです。\r\n",
+    "設定ファイルは /etc/skarvel.conf にあります。\r\n",
+    "メールの文字化けを自動的に修復します。\r\n",
+    "ファイルを開けません: %s\r\n",
+    "日本語のテキストを正しく表示するには、フォントを指定してください。\r\n",
+    "明日の会議は午後三時からです。よろしくお願いします。\r\n",
+};
+
+std::string Joined() {
+    std::string all;
+    for (const char* s : kSentences) all += s;
+    return all;
+}
+
+TEST(RecoverStrippedHighBits, StrippedSentencesComeBackExactly) {
+    for (const Encoding& e : kEncodings) {
+        for (const char* s : kSentences) {
+            const ByteString sent = Encode(s, e.iconvName);
+            EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), e.kind)), Hex(sent))
+                << e.label << ": " << s;
+        }
+    }
+}
+
+TEST(RecoverStrippedHighBits, IntactAndAsciiTextComesBackUnchanged) {
+    for (const Encoding& e : kEncodings) {
+        const ByteString intact = Encode(Joined(), e.iconvName);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(intact, e.kind)), Hex(intact)) << e.label;
+        const ByteString ascii = "Subject: meeting at 3pm\r\nSee you then.\r\n";
+        EXPECT_EQ(RecoverStrippedHighBits(ascii, e.kind), ascii) << e.label;
+    }
+}
+
+// A line repaired by hand up to some point: its intact part stays, the
+// stripped rest is recovered; the lines around it are recovered as usual.
+TEST(RecoverStrippedHighBits, RestOfAHalfRepairedLineIsRecovered) {
+    for (const Encoding& e : kEncodings) {
+        const ByteString head = Encode("日本語のテキストを", e.iconvName);
+        const ByteString tail =
+            Encode("正しく表示するには、フォントを指定してください。\r\n", e.iconvName);
+        const ByteString other = Encode("これはテストです。\r\n", e.iconvName);
+        const ByteString damaged = Stripped(other) + head + Stripped(tail) + Stripped(other);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(damaged, e.kind)), Hex(other + head + tail + other))
+            << e.label;
+    }
+}
+
+// Tiny and odd texts: the length always stays, nothing is invented past the
+// end, and a damaged single shift at the very end keeps its bytes in place.
+TEST(RecoverStrippedHighBits, KeepsTheLengthOfAnyText) {
+    const char* const cases[] = {"",         "41",    "0F",          "0F 30", "0E",
+                                 "00 00 00", "0D 0A", "24 22 0F 30", "60 05", "8E",
+                                 "8F A1",    "82",    "FF 80 7F 00"};
+    for (const Encoding& e : kEncodings) {
+        for (const char* hex : cases) {
+            const ByteString in = Bytes(hex);
+            EXPECT_EQ(RecoverStrippedHighBits(in, e.kind).size(), in.size())
+                << e.label << ": " << hex;
+        }
+    }
+}
+
+// Whether `out` can be split into pieces each of which is either the input
+// byte left as it is or a candidate the tool offers at that offset of the
+// input; that is all the engine may ever write.
+bool MadeOfToolReadings(const ByteString& in, const ByteString& out, ToolKind tool) {
+    const std::size_t n = in.size();
+    if (out.size() != n) return false;
+    std::vector<bool> reach(n + 1, false);
+    reach[0] = true;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (!reach[p]) continue;
+        if (out[p] == in[p]) reach[p + 1] = true;
+        if (p + 1 >= n) continue;
+        const CandidateSet cs = ComputeCandidates(tool, in, static_cast<Offset>(p));
+        for (int k = 0; k < cs.count; ++k) {
+            const ByteString& c = cs.cand[k];
+            if (!c.empty() && out.compare(p, c.size(), c) == 0) reach[p + c.size()] = true;
+        }
+    }
+    return reach[n];
+}
+
+TEST(RecoverStrippedHighBits, WritesOnlyTheToolsReadings) {
+    std::mt19937 rng(7);
+    for (const Encoding& e : kEncodings) {
+        const ToolKind tool = e.kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
+        std::vector<ByteString> texts = {Stripped(Encode(Joined(), e.iconvName))};
+        // Noise of every byte value, and 7-bit noise full of control bytes,
+        // where the model has nothing to go by.
+        for (int round = 0; round < 4; ++round) {
+            ByteString noise(3000, '\0');
+            for (char& c : noise) c = static_cast<char>(rng() % (round % 2 ? 128 : 256));
+            texts.push_back(noise);
+        }
+        for (const ByteString& in : texts) {
+            const ByteString out = RecoverStrippedHighBits(in, e.kind);
+            EXPECT_TRUE(MadeOfToolReadings(in, out, tool)) << e.label;
+            // High bits are only ever set, never cleared.
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                ASSERT_EQ(static_cast<unsigned char>(in[i]) & ~static_cast<unsigned char>(out[i]),
+                          0)
+                    << e.label << " at " << i;
+            }
+        }
+    }
+}
+
+ByteString InPieces(const ByteString& text, StrippedEncoding kind, std::size_t piece) {
+    StrippedTextRecoverer r(kind);
+    ByteString out;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        r.Feed(std::string_view(text).substr(at, piece), out);
+    }
+    r.Finish(out);
+    return out;
+}
+
+TEST(StrippedTextRecoverer, PiecesGiveWhatTheWholeTextGives) {
+    for (const Encoding& e : kEncodings) {
+        ByteString text;
+        for (int i = 0; i < 40; ++i) text += Stripped(Encode(Joined(), e.iconvName));
+        const ByteString whole = RecoverStrippedHighBits(text, e.kind);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                        std::size_t{1000}, std::size_t{65536}}) {
+            EXPECT_EQ(InPieces(text, e.kind, piece), whole) << e.label << ", pieces of " << piece;
+        }
+    }
+}
+
+// A long run of 0x02 (a stripped Shift_JIS lead byte, which pairs with the
+// next byte either way) keeps two readings alive for thousands of bytes. Past
+// the limit the best reading so far is written: the bytes held back stay
+// bounded (the line's lookahead comes on top), and what is written keeps the
+// length and is made of the tool's readings.
+TEST(StrippedTextRecoverer, HoldsBackNoMoreThanItsLimit) {
+    constexpr Offset kLimit = 600;
+    constexpr std::size_t kPiece = 64;
+    const ByteString text(20000, '\x02');
+    StrippedTextRecoverer r(StrippedEncoding::ShiftJis, kLimit);
+    ByteString out;
+    std::size_t mostHeld = 0;
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+        r.Feed(std::string_view(text).substr(at, kPiece), out);
+        mostHeld = std::max(mostHeld, std::min(text.size(), at + kPiece) - out.size());
+    }
+    r.Finish(out);
+    EXPECT_EQ(out.size(), text.size());
+    EXPECT_LE(mostHeld, static_cast<std::size_t>(kLimit) + 4096 + kPiece);
+    EXPECT_TRUE(MadeOfToolReadings(text, out, ToolKind::Sjis));
+}
+
+TEST(PreferredReadingAt, AnswersInTheToolsTerms) {
+    // "これは" stripped, then " OK", in both encodings.
+    const ByteString euc = Stripped(Encode("これはテストです OK\r\n", "EUC-JP"));
+    const ByteString sjis = Stripped(Encode("これはテストです OK\r\n", "SHIFT_JIS"));
+    struct Case {
+        const char* name;
+        const ByteString& text;
+        StrippedEncoding kind;
+        Offset p;
+        PreferredReading want;
+    };
+    const Case cases[] = {
+        // A stripped character: the two-byte candidate of the EUC tool.
+        {"euc kanji start", euc, StrippedEncoding::EucJp, 0, {2, 2, false}},
+        {"euc next char", euc, StrippedEncoding::EucJp, 2, {2, 2, false}},
+        // An ASCII letter stays; the EUC tool offers it as candidate 1.
+        {"euc ascii", euc, StrippedEncoding::EucJp, 17, {1, 1, true}},
+        // Asked in the middle of a character, the answer still starts there:
+        // the byte "3" of "$3" read on its own.
+        {"euc mid char", euc, StrippedEncoding::EucJp, 1, {1, 1, true}},
+        // S-JIS "こ" 82 B1 stripped to 02 31: lead restored, trail's high bit too.
+        {"sjis kanji start", sjis, StrippedEncoding::ShiftJis, 0, {2, 2, false}},
+        {"sjis ascii", sjis, StrippedEncoding::ShiftJis, 17, {1, 1, true}},
+        // The last byte: the tool offers nothing there, so leave it.
+        {"last byte",
+         euc,
+         StrippedEncoding::EucJp,
+         static_cast<Offset>(euc.size() - 1),
+         {1, 0, true}},
+    };
+    for (const Case& c : cases) {
+        const PreferredReading got = PreferredReadingAt(c.text, c.kind, c.p);
+        EXPECT_EQ(got.length, c.want.length) << c.name;
+        EXPECT_EQ(got.candidate, c.want.candidate) << c.name;
+        EXPECT_EQ(got.bLeave, c.want.bLeave) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace skarvel
