@@ -150,7 +150,15 @@ void ToolWindow::OnFieldFocus(int k) {
         ParkFocus();
         return;
     }
+    m_bApplying = true;
     m_pFrame->ApplyCandidate(k);
+    m_bApplying = false;
+}
+
+bool ToolWindow::OnTextChanged() {
+    if (m_bApplying) return false;
+    ClearCandidates();
+    return true;
 }
 
 void ToolWindow::Destroy() {

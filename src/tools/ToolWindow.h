@@ -50,6 +50,9 @@ public:
     // What the view calls on an open tool.
     void ClearCandidates();
     void Refresh();
+    // The text changed under the tool. Unless the tool wrote it itself, the
+    // candidates on show go; returns whether they did.
+    bool OnTextChanged();
     // The view closes this tool (another tool opens, or the view goes): the
     // window disappears now and is deleted soon; nothing calls the view again.
     void Destroy();
@@ -94,6 +97,7 @@ private:
     // Set when a refresh woke the fields, until the pointer moves, a button is
     // released or a key pressed: the press that woke them applies nothing.
     bool m_bWakeClick = false;
+    bool m_bApplying = false;  // the tool is writing a candidate
 };
 
 }  // namespace skarvel

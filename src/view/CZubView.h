@@ -117,6 +117,7 @@ private:
     void OpenTool(ToolKind kind);
     void OnSetFocus();
     void OnKillFocus();
+    void OnTextChangedUnderTools();
     void DestroyTools();
 
     // One slot per tool kind: m_pEucTool, m_pSjisTool, m_pGeneralTool. A slot

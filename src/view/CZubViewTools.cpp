@@ -3,6 +3,7 @@
 
 #include <QFocusEvent>
 #include <QMdiArea>
+#include <QTimer>
 
 #include "doc/CZubDoc.h"
 #include "repair/CAnalysisDlg.h"
@@ -35,6 +36,22 @@ void CZubView::OpenTool(ToolKind kind) {
         return nullptr;
     };
     m_tools.Open(kind, *GetDocument(), make, [](ToolWindow* t) { t->Destroy(); });
+    connect(this, &ByteTextView::textChanged, this, &CZubView::OnTextChangedUnderTools,
+            Qt::UniqueConnection);
+}
+
+// Another window on the same document may change the text while this view's
+// tool shows candidates for it: they no longer fit the bytes at their place,
+// and applying one would overwrite whatever stands there now. So they go at
+// once, and once the change is done the tool analyses the caret again, as if
+// the view had just lost the focus.
+void CZubView::OnTextChangedUnderTools() {
+    bool foreign = false;
+    m_tools.ForEachOpen([&foreign](ToolWindow* t) { foreign |= t->OnTextChanged(); });
+    if (!foreign || hasFocus()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (!hasFocus()) OnKillFocus();
+    });
 }
 
 void CZubView::DestroyTools() {

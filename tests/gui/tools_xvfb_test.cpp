@@ -437,6 +437,37 @@ TEST_F(ToolsTest, TwoDocumentWindowsEachKeepTheirOwnTool) {
     EXPECT_EQ(Text(first), Hex("A4 A2 41"));
 }
 
+TEST_F(ToolsTest, AnEditInAnotherWindowOnTheDocumentRenewsTheOffer) {
+    SetText(Hex("24 22 41 42"));
+    CZubView* first = View();
+    ToolWindow* euc = Open(ID_EUC, ToolKind::Euc);
+    ASSERT_TRUE(euc);
+    euc->Dialog()->move(euc->Dialog()->pos() + QPoint(300, 0));
+    Frame()->Execute(ID_WINDOW_NEW);
+    ASSERT_TRUE(WaitFor([&] { return View() != first; }));
+    CZubView* second = View();
+    ASSERT_TRUE(ActivateTool(euc));
+    ASSERT_EQ(Fields(euc), Expect({"24", "A4 A2"}));
+
+    // The user types in the other window: the bytes under the offer shift.
+    // The old offer goes at once; the new one is for the bytes now at the caret.
+    ASSERT_TRUE(FocusView(second));
+    second->setSelection(0, 0);
+    ASSERT_TRUE(second->insertBytes("x"));
+    EXPECT_TRUE(AllDisabled(euc));
+    ASSERT_TRUE(WaitFor([&] { return !AllDisabled(euc); }));
+    const Offset p = Sel(first).start;
+    const ByteString bytes = Text(first).substr(static_cast<size_t>(p), 2);
+    ByteString pair = bytes;
+    for (char& b : pair) b = static_cast<char>(b | 0x80);
+    EXPECT_EQ(Show(euc->Field(2)->Bytes()), Show(pair));
+
+    ASSERT_TRUE(ActivateTool(euc));
+    ClickField(euc, 2);
+    EXPECT_EQ(Show(Text(first).substr(static_cast<size_t>(p), 2)), Show(pair));
+    EXPECT_EQ(Text(first).size(), 5u);
+}
+
 // A user with a message whose high bits a mail path stripped: opens it, opens
 // the tool and clicks, at each place, the field that reads right (or ">"
 // where none does), until the message is whole again.
