@@ -10,7 +10,9 @@
 namespace skarvel::test {
 namespace {
 
-bool Key(const char* keysym) { return QProcess::execute("xdotool", {"key", keysym}) == 0; }
+bool Key(const char* keysym) {
+    return QProcess::execute("xdotool", {"key", keysym}) == 0;
+}
 
 TEST_F(ShellTest, IndicatorsReadTheRealLockState) {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs X11";
