@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 
 #include "framework/DialogUnits.h"
@@ -57,6 +58,12 @@ ToolWindow::ToolWindow(QDialog* dialog, const ToolTemplate& t, ToolHost* host)
     connect(m_pBack, &QPushButton::clicked, this, [this] {
         if (Live()) m_pFrame->StepBack();
     });
+    // As in any dialog, a button's mnemonic works without Alt while the focus
+    // is on no text field, which in a tool window is always.
+    for (QPushButton* b : {m_pForward, m_pBack}) {
+        auto* key = new QShortcut(QKeySequence(b->text().remove(QLatin1Char('&'))), dialog);
+        connect(key, &QShortcut::activated, b, &QPushButton::click);
+    }
     for (const ControlPlace& p : t.fields) {
         auto* f = new CandidateField(p.id, dialog);
         f->setObjectName(QString::number(p.id));

@@ -294,6 +294,12 @@ TEST_F(ToolsTest, StepButtonsStopAtTheEnds) {
     EXPECT_EQ(Sel(), (Selection{0, 3}));
     EXPECT_EQ(QApplication::focusWidget(), sink);
 
+    // The keys ">" and "<" step as the buttons do.
+    Key("greater");
+    ASSERT_TRUE(WaitFor([&] { return Sel().start == 1; }));
+    Key("less");
+    ASSERT_TRUE(WaitFor([&] { return Sel().start == 0; }));
+
     // ">" from the last byte goes to the end and empties the tool.
     ASSERT_TRUE(FocusView(View()));
     View()->setSelection(2, 2);
