@@ -131,6 +131,22 @@ protected:
         return t;
     }
 
+    // An EUC tool on `bytes` in the current window, dragged aside (every tool
+    // opens at the same place), then a second window made by `command`.
+    // Returns the tool; first and second get the two views.
+    ToolWindow* EucToolThenSecondWindow(const char* bytes, int command, CZubView*& first,
+                                        CZubView*& second) {
+        SetText(Hex(bytes));
+        first = View();
+        ToolWindow* euc = Open(ID_EUC, ToolKind::Euc);
+        if (!euc) return nullptr;
+        euc->Dialog()->move(euc->Dialog()->pos() + QPoint(300, 0));
+        Frame()->Execute(command);
+        if (!WaitFor([&] { return View() != first; })) return nullptr;
+        second = View();
+        return euc;
+    }
+
     // The caret put at `caret` of `bytes` while the view has the focus, then
     // the focus handed to the tool: what the tool offers there.
     std::vector<std::string> OfferAt(ToolWindow* t, const ByteString& bytes, Offset caret = 0) {
@@ -412,16 +428,9 @@ TEST_F(ToolsTest, OpeningRulesEscAndClosingTheView) {
 }
 
 TEST_F(ToolsTest, TwoDocumentWindowsEachKeepTheirOwnTool) {
-    SetText(Hex("24 22 41"));
-    CZubView* first = View();
-    ToolWindow* euc = Open(ID_EUC, ToolKind::Euc);
+    CZubView *first = nullptr, *second = nullptr;
+    ToolWindow* euc = EucToolThenSecondWindow("24 22 41", ID_FILE_NEW, first, second);
     ASSERT_TRUE(euc);
-    // Both tools open at the same place; the user drags the first one aside.
-    euc->Dialog()->move(euc->Dialog()->pos() + QPoint(300, 0));
-
-    Frame()->Execute(ID_FILE_NEW);
-    ASSERT_TRUE(WaitFor([&] { return View() != first; }));
-    CZubView* second = View();
     ASSERT_TRUE(FocusView(second));
     SetText(Hex("02 20 41"));
     ToolWindow* sjis = Open(ID_SJIS, ToolKind::Sjis);
@@ -444,14 +453,9 @@ TEST_F(ToolsTest, TwoDocumentWindowsEachKeepTheirOwnTool) {
 }
 
 TEST_F(ToolsTest, AnEditInAnotherWindowOnTheDocumentRenewsTheOffer) {
-    SetText(Hex("24 22 41 42"));
-    CZubView* first = View();
-    ToolWindow* euc = Open(ID_EUC, ToolKind::Euc);
+    CZubView *first = nullptr, *second = nullptr;
+    ToolWindow* euc = EucToolThenSecondWindow("24 22 41 42", ID_WINDOW_NEW, first, second);
     ASSERT_TRUE(euc);
-    euc->Dialog()->move(euc->Dialog()->pos() + QPoint(300, 0));
-    Frame()->Execute(ID_WINDOW_NEW);
-    ASSERT_TRUE(WaitFor([&] { return View() != first; }));
-    CZubView* second = View();
     ASSERT_TRUE(ActivateTool(euc));
     ASSERT_EQ(Fields(euc), Expect({"24", "A4 A2"}));
 
