@@ -188,6 +188,10 @@ TEST_F(ToolsTest, SjisOffersTheExampleReadings) {
         EXPECT_EQ(OfferAt(t, Hex(r.bytes)), Expect(r.cand));
         EXPECT_EQ(Sel(), (Selection{0, r.highlight}));
     }
+    // A field reads as Shift_JIS text; its tooltip gives the bytes.
+    OfferAt(t, Hex("02 20"));
+    EXPECT_EQ(t->Field(2)->accessibleName(), QString::fromUtf8("\u3042"));
+    EXPECT_EQ(t->Field(2)->toolTip(), QStringLiteral("82 A0"));
 }
 
 TEST_F(ToolsTest, EucOffersTheExampleReadings) {
