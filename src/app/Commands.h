@@ -32,6 +32,9 @@ enum CommandId : int {
     ID_SCROLL_VERT = 32796,
     ID_ANALYSIS = 32797,
     ID_GENERAL = 32799,
+    // Recovery of text whose high bits a 7-bit mail path stripped.
+    ID_RECOVER_EUC = 32800,
+    ID_RECOVER_SJIS = 32801,
     ID_SET_FONT = 1004,
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

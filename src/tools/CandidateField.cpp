@@ -44,6 +44,12 @@ void CandidateField::SetBytes(const ByteString& bytes, DisplayCodec codec) {
     update();
 }
 
+void CandidateField::SetMarked(bool marked) {
+    if (marked == m_bMarked) return;
+    m_bMarked = marked;
+    update();
+}
+
 void CandidateField::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     emit focusGained();
@@ -100,6 +106,16 @@ void CandidateField::paintEvent(QPaintEvent* e) {
     }
 
     QPainter painter(this);
+    if (m_bMarked && isEnabled()) {
+        // Within the field's own frame, so the style's frame and focus mark stay readable.
+        const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+        const QRect inner = rect().adjusted(2, 2, -2, -2);
+        QColor tint = mark;
+        tint.setAlpha(48);
+        painter.fillRect(inner, tint);
+        painter.setPen(QPen(mark, 2));
+        painter.drawRect(inner.adjusted(1, 1, -1, -1));
+    }
     painter.setClipRect(area);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));

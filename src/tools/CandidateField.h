@@ -18,6 +18,10 @@ public:
     int Id() const { return m_nId; }
     const ByteString& Bytes() const { return m_bytes; }
     void SetBytes(const ByteString& bytes, DisplayCodec codec);
+    // The mark of the reading the text most likely had: a frame and a tint,
+    // drawn only; text and enabled state stay as they are.
+    bool IsMarked() const { return m_bMarked; }
+    void SetMarked(bool marked);
 
     // Fonts that hold kanji where the system has them, then the default.
     static QFont CandidateFont(int pixelHeight);
@@ -33,6 +37,7 @@ private:
     int m_nId;
     ByteString m_bytes;
     std::vector<Cell> m_cells;
+    bool m_bMarked = false;
 };
 
 // "82 A0": how the bytes of a candidate read in its tooltip.

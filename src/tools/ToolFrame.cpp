@@ -1,6 +1,24 @@
 #include "tools/ToolFrame.h"
 
+#include <algorithm>
+
 namespace skarvel {
+
+namespace {
+
+std::optional<StrippedEncoding> ModelOf(ToolKind kind) {
+    switch (kind) {
+        case ToolKind::Sjis:
+            return StrippedEncoding::ShiftJis;
+        case ToolKind::Euc:
+            return StrippedEncoding::EucJp;
+        case ToolKind::General:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 ToolFrame::ToolFrame(ToolKind kind, EditBuffer& view, ToolFields& fields, ModifiedFlag* doc)
     : m_kind(kind), m_view(view), m_fields(fields), m_pDoc(doc) {
@@ -29,10 +47,28 @@ void ToolFrame::Analyse() {
     m_nPos = start;
     for (int k = 1; k <= m_cand.count; ++k) m_fields.SetFieldText(k, Candidate(k));
     for (int k = 1; k <= m_cand.count; ++k) m_fields.EnableField(k, !Candidate(k).empty());
+    Advise(text);
     m_view.SetSel(m_nPos, m_nPos + m_cand.highlight);
 }
 
+void ToolFrame::Advise(const ByteString& text) {
+    m_preferred.reset();
+    m_nMarked = 0;
+    if (const std::optional<StrippedEncoding> model = ModelOf(m_kind)) {
+        m_preferred = PreferredReadingAt(text, *model, m_nPos);
+        const int k = m_preferred->candidate;
+        // A reading that leaves the bytes is no repair, even where a field
+        // happens to show those same bytes.
+        if (!m_preferred->bLeave && k >= 1 && k <= m_cand.count && !Candidate(k).empty())
+            m_nMarked = k;
+    }
+    m_fields.MarkField(m_nMarked);
+}
+
 void ToolFrame::ClearCandidates() {
+    m_preferred.reset();
+    m_nMarked = 0;
+    m_fields.MarkField(0);
     for (int k = 1; k <= m_cand.count; ++k) {
         m_cand.cand[k - 1].clear();
         m_fields.SetFieldText(k, {});
@@ -81,6 +117,20 @@ void ToolFrame::ApplyCandidate(int k) {
     m_view.SetSel(m_nPos, m_nPos);
     m_fields.ParkFocus();
     Analyse();
+}
+
+void ToolFrame::ApplyPreferred() {
+    if (!m_preferred) return;
+    if (m_nMarked) {
+        ApplyCandidate(m_nMarked);
+        return;
+    }
+    // Over the whole character, so the next offer starts on a character.
+    const Offset next =
+        std::min(m_nPos + std::max<Offset>(1, m_preferred->length), m_view.GetLength());
+    m_view.SetSel(next, next);
+    Analyse();
+    m_fields.ParkFocus();
 }
 
 }  // namespace skarvel

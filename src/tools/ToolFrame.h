@@ -3,6 +3,9 @@
 // applying a candidate. It speaks to its window only through ToolFields, so it
 // runs without any window system.
 
+#include <optional>
+
+#include "recover/Recover.h"
 #include "tools/Candidates.h"
 
 namespace skarvel {
@@ -15,6 +18,9 @@ public:
     virtual void EnableField(int k, bool enable) = 0;
     virtual bool IsWindowEnabled() const = 0;
     virtual void ParkFocus() = 0;
+    // Marks candidate k as the reading the text most likely had; 0: no mark.
+    // Only the Shift-JIS and EUC tools mark a candidate.
+    virtual void MarkField(int /*k*/) {}
 };
 
 class ToolFrame {
@@ -29,6 +35,13 @@ public:
     void StepForward();
     void StepBack();
     void ApplyCandidate(int k);  // 1-based
+    // Takes the reading the model prefers at m_nPos: applies the marked
+    // candidate, or steps over the character the model would leave as it
+    // is. Does nothing while no candidates are on show or the tool has no model.
+    void ApplyPreferred();
+    // The model's reading at m_nPos, known while candidates are on show.
+    const std::optional<PreferredReading>& Preferred() const { return m_preferred; }
+    int MarkedField() const { return m_nMarked; }
 
     ToolKind Kind() const { return m_kind; }
     int Count() const { return m_cand.count; }
@@ -36,11 +49,16 @@ public:
     Offset m_nPos = 0;
 
 private:
+    // Asks the model about m_nPos and marks the field that offers its reading.
+    void Advise(const ByteString& text);
+
     ToolKind m_kind;
     EditBuffer& m_view;
     ToolFields& m_fields;
     ModifiedFlag* m_pDoc;
     CandidateSet m_cand;
+    std::optional<PreferredReading> m_preferred;
+    int m_nMarked = 0;
 };
 
 }  // namespace skarvel

@@ -21,7 +21,7 @@ QPushButton* StepButton(QDialog* dialog, const DialogUnits& du, const ControlPla
     auto* b = new QPushButton(QString::fromLatin1(text), dialog);
     b->setObjectName(QString::number(p.id));
     b->setGeometry(Place(du, p));
-    // Enter must never step: the tools give it no meaning.
+    // Enter clicks no button: a tool gives it its own meaning, or none.
     b->setAutoDefault(false);
     b->setDefault(false);
     b->setFocusPolicy(Qt::StrongFocus);
@@ -33,6 +33,11 @@ QPushButton* StepButton(QDialog* dialog, const DialogUnits& du, const ControlPla
     f.setBold(true);
     b->setFont(f);
     return b;
+}
+
+bool IsEnterKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
 }
 
 }  // namespace
@@ -118,6 +123,7 @@ bool ToolWindow::eventFilter(QObject* o, QEvent* e) {
                 OnCancel();
                 return true;
             }
+            if (IsEnterKey(static_cast<QKeyEvent*>(e))) return OnEnter();
             break;
         default:
             break;
@@ -162,6 +168,16 @@ void ToolWindow::OnFieldFocus(int k) {
     m_bApplying = false;
 }
 
+bool ToolWindow::OnEnter() {
+    // The General tool has no model: Enter keeps meaning nothing there.
+    if (!Live() || m_pFrame->Kind() == ToolKind::General) return false;
+    // The same path as a click on the marked field.
+    m_bApplying = true;
+    m_pFrame->ApplyPreferred();
+    m_bApplying = false;
+    return true;
+}
+
 bool ToolWindow::OnTextChanged() {
     if (m_bApplying) return false;
     ClearCandidates();
@@ -193,6 +209,10 @@ void ToolWindow::SetFieldText(int k, const ByteString& bytes) {
 }
 
 void ToolWindow::EnableField(int k, bool enable) { Field(k)->setEnabled(enable); }
+
+void ToolWindow::MarkField(int k) {
+    for (int i = 1; i <= FieldCount(); ++i) Field(i)->SetMarked(i == k);
+}
 
 bool ToolWindow::IsWindowEnabled() const { return m_pDialog->isEnabled(); }
 

@@ -67,6 +67,7 @@ public:
     void EnableField(int k, bool enable) override;
     bool IsWindowEnabled() const override;
     void ParkFocus() override;
+    void MarkField(int k) override;
 
     QDialog* Dialog() const { return m_pDialog; }
     ToolFrame* Frame() const { return m_pFrame; }
@@ -84,6 +85,8 @@ private:
     bool Live() const { return m_pHost && m_pFrame; }
     bool AllFieldsDisabled() const;
     void OnFieldFocus(int k);
+    // Enter in the Shift-JIS and EUC tools takes the model's reading.
+    bool OnEnter();
     DisplayCodec Codec() const;
 
     QDialog* m_pDialog;

@@ -12,6 +12,7 @@
 #include "framework/print/ByteTextPrintSource.h"
 #include "framework/print/PrintPreviewWindow.h"
 #include "framework/print/Printing.h"
+#include "recover/Recover.h"
 #include "repair/Transforms.h"
 #include "view/ViewMessages.h"
 
@@ -162,6 +163,17 @@ void CZubView::OnRepairHexToChar() {
 void CZubView::OnRepairJis() {
     Report(RunRepairCommand(m_buffer, *m_pDocument, RepairJis, RepairWriteBack::Resized,
                             m_bHoldSelection));
+}
+
+void CZubView::OnRepairRecoverEuc() { RecoverStripped(StrippedEncoding::EucJp); }
+void CZubView::OnRepairRecoverSjis() { RecoverStripped(StrippedEncoding::ShiftJis); }
+
+void CZubView::RecoverStripped(StrippedEncoding encoding) {
+    // Readings overwrite, never insert: the text keeps its length.
+    Report(RunRepairCommand(
+        m_buffer, *m_pDocument,
+        [encoding](const ByteString& b) { return RecoverStrippedHighBits(b, encoding); },
+        RepairWriteBack::SameLength, m_bHoldSelection));
 }
 
 void CZubView::OnInsertEscape() { Report(InsertEscape(m_buffer, *m_pDocument, m_bHoldSelection)); }

@@ -12,6 +12,7 @@
 #include "framework/print/Printing.h"
 #include "framework/text/ByteTextView.h"
 #include "framework/text/ViewEditBuffer.h"
+#include "recover/Recover.h"
 #include "tools/ToolHost.h"
 #include "tools/ToolSlots.h"
 #include "tools/ToolWindow.h"
@@ -61,6 +62,8 @@ public:
     void OnRepairRot13();
     void OnRepairHexToChar();
     void OnRepairJis();
+    void OnRepairRecoverEuc();
+    void OnRepairRecoverSjis();
     void OnInsertEscape();
 
     // ---- options ----
@@ -112,6 +115,7 @@ protected:
 private:
     // Tells the user, in the status bar, why a repair left the text alone.
     void Report(RepairOutcome outcome);
+    void RecoverStripped(StrippedEncoding encoding);
     PrintRequest MakePrintRequest() const;
 
     void OpenTool(ToolKind kind);
