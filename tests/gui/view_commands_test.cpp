@@ -86,6 +86,8 @@ const Path kRot13 = {"&Repair", "&Encryption", "ROT13"};
 const Path kHex = {"&Repair", "&Repair", "&Hex to char"};
 const Path kJis = {"&Repair", "&Repair", "&JIS"};
 const Path kEscape = {"&Repair", "&Insert", "&Escape"};
+const Path kRecoverEuc = {"&Repair", "&Repair", "Recover stripped &EUC"};
+const Path kRecoverSjis = {"&Repair", "&Repair", "Recover stripped &Shift-JIS"};
 const Path kHold = {"&Options", "&Hold selection"};
 const Path kHorz = {"&Options", "Scrollbars", "&Horizontal"};
 const Path kVert = {"&Options", "Scrollbars", "&Vertical"};
@@ -196,6 +198,8 @@ TEST_F(ViewTest, EnabledAndCheckedStates) {
         {{"&Repair", "&Repair", "&General..."}, true, true, false},
         {{"&Repair", "&Repair", "&S-JIS..."}, true, true, false},
         {{"&Repair", "&Repair", "&EUC..."}, true, true, false},
+        {kRecoverEuc, true, true, false},
+        {kRecoverSjis, true, true, false},
         {kEscape, true, true, true},
         {kFont, true, true, true},
         {kHold, true, true, true},
@@ -565,6 +569,68 @@ TEST_F(DamagedMessageTest, RepairedFromTheMenusAndSaved) {
         EXPECT_FALSE(ActiveDoc()->IsModified());
         EXPECT_EQ(ReadFile(path), ReadFile(data + "/" + name + ".repaired"));
     }
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// Mail whose high bits a 7-bit path stripped: the whole message, or only the
+// selected line, comes back byte for byte.
+TEST_F(DamagedMessageTest, StrippedHighBitsRecoveredFromTheMenus) {
+    struct Case {
+        const char* stripped;
+        const char* original;
+        Path recover;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"message_eucjp_stripped.txt", "message_eucjp.txt", kRecoverEuc,
+         "Recover EUC-JP text whose high bits were stripped"},
+        {"message_sjis_stripped.txt", "message_sjis.txt", kRecoverSjis,
+         "Recover Shift-JIS text whose high bits were stripped"},
+    };
+    const QString data = QStringLiteral(SKARVEL_TEST_DATA "/");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stripped);
+        const QString path =
+            WriteFile(QString::fromLatin1(c.stripped), ReadFile(data + c.stripped));
+        if (!app) {
+            Start(path);
+        } else {
+            app->OpenDocumentFile(path);
+        }
+        ASSERT_NE(View(), nullptr);
+        const QByteArray raw = ReadFile(data + c.original);
+        const ByteString original(raw.constData(), static_cast<size_t>(raw.size()));
+        const ByteString stripped = Text();
+        ASSERT_EQ(stripped.size(), original.size());
+        EXPECT_EQ(Item(c.recover)->statusTip(), QString::fromLatin1(c.prompt));
+
+        // Only the first line selected: the rest stays as it came.
+        const Offset lineEnd = static_cast<Offset>(stripped.find('\n')) + 1;
+        View()->setSelection(0, lineEnd);
+        Choose(c.recover);
+        const size_t n = static_cast<size_t>(lineEnd);
+        EXPECT_EQ(Text().substr(0, n), original.substr(0, n));
+        EXPECT_EQ(Text().substr(n), stripped.substr(n));
+        EXPECT_EQ(Sel(), (Selection{0, lineEnd})) << "held, as every repair holds it";
+        EXPECT_TRUE(ActiveDoc()->IsModified());
+
+        // A caret: the whole text.
+        View()->setSelection(3, 3);
+        Choose(c.recover);
+        EXPECT_EQ(Text(), original);
+        // Text that is whole again stays as it is.
+        Choose(c.recover);
+        EXPECT_EQ(Text(), original);
+        Choose({"&File", "&Save\tCtrl+S"});
+        EXPECT_EQ(ReadFile(path), raw);
+    }
+    // The two commands follow the EUC tool in the Repair menu.
+    QList<QAction*> items = Item({"&Repair", "&Repair"})->menu()->actions();
+    const qsizetype euc = items.indexOf(Item({"&Repair", "&Repair", "&EUC..."}));
+    ASSERT_GE(euc, 0);
+    ASSERT_LT(euc + 2, items.size());
+    EXPECT_EQ(items[euc + 1]->text(), "Recover stripped &EUC");
+    EXPECT_EQ(items[euc + 2]->text(), "Recover stripped &Shift-JIS");
     EXPECT_TRUE(prompter.messages.empty());
 }
 
