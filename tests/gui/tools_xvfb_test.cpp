@@ -407,11 +407,12 @@ TEST_F(ToolsTest, OpeningRulesEscAndClosingTheView) {
     ToolWindow* again = Open(ID_EUC, ToolKind::Euc);
     ASSERT_TRUE(again);
 
-    // Enter means nothing: the tool neither hides nor leaves its slot (a
-    // hidden tool in the slot could never be opened again).
+    // Enter takes the likely reading, here "0" as it stands, and steps over
+    // it; the tool neither hides nor leaves its slot (a hidden tool in the
+    // slot could never be opened again).
     Key("Return");
     Key("shift+Tab");
-    ASSERT_TRUE(WaitFor([&] { return Text() == Hex("B0 A1 41"); }));
+    ASSERT_TRUE(WaitFor([&] { return Text() == Hex("30 A1 C1"); }));
     EXPECT_TRUE(again->Dialog()->isVisible());
     EXPECT_EQ(View()->Tool(ToolKind::Euc), again);
 
