@@ -107,14 +107,12 @@ void CandidateField::paintEvent(QPaintEvent* e) {
 
     QPainter painter(this);
     if (m_bMarked && isEnabled()) {
-        // Within the field's own frame, so the style's frame and focus mark stay readable.
+        // A frame only, within the field's own: the field keeps its white
+        // ground, on which the dialog's focus sink, standing inside a field,
+        // stays unseen.
         const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
-        const QRect inner = rect().adjusted(2, 2, -2, -2);
-        QColor tint = mark;
-        tint.setAlpha(48);
-        painter.fillRect(inner, tint);
         painter.setPen(QPen(mark, 2));
-        painter.drawRect(inner.adjusted(1, 1, -1, -1));
+        painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
     }
     painter.setClipRect(area);
     painter.setPen(

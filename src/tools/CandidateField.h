@@ -18,7 +18,7 @@ public:
     int Id() const { return m_nId; }
     const ByteString& Bytes() const { return m_bytes; }
     void SetBytes(const ByteString& bytes, DisplayCodec codec);
-    // The mark of the reading the text most likely had: a frame and a tint,
+    // The mark of the reading the text most likely had: a coloured frame,
     // drawn only; text and enabled state stay as they are.
     bool IsMarked() const { return m_bMarked; }
     void SetMarked(bool marked);
