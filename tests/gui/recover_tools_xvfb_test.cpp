@@ -5,36 +5,19 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 
 #include "ShellFixture.h"
+#include "XInput.h"
 #include "recover/Recover.h"
 #include "tools/CandidateField.h"
 #include "tools/ToolWindow.h"
 
 using namespace skarvel;
-using skarvel::test::ShellTest;
+using namespace skarvel::test;
 
 namespace {
-
-// "30 21 41" -> the three bytes.
-ByteString Hex(const char* text) {
-    ByteString out;
-    for (const QString& part : QString::fromLatin1(text).split(' ', Qt::SkipEmptyParts))
-        out.push_back(static_cast<char>(part.toInt(nullptr, 16)));
-    return out;
-}
-
-bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
-
-void Xdo(const QStringList& args) {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
-        << args.join(' ').toStdString();
-}
-
-void Key(const char* key) { Xdo({"key", "--clearmodifiers", QString::fromLatin1(key)}); }
 
 int MarkedField(ToolWindow* t) {
     int marked = 0;

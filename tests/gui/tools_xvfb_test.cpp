@@ -14,37 +14,16 @@
 #include <QTest>
 
 #include "ShellFixture.h"
+#include "XInput.h"
 #include "tools/CandidateField.h"
 #include "tools/ToolWindow.h"
 
 using namespace skarvel;
-using skarvel::test::ShellTest;
+using namespace skarvel::test;
 
 namespace {
 
-// "30 21 41" -> the three bytes.
-ByteString Hex(const char* text) {
-    ByteString out;
-    for (const QString& part : QString::fromLatin1(text).split(' ', Qt::SkipEmptyParts))
-        out.push_back(static_cast<char>(part.toInt(nullptr, 16)));
-    return out;
-}
-
 std::string Show(const ByteString& bytes) { return HexBytes(bytes).toStdString(); }
-
-bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
-
-void Xdo(const QStringList& args) {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
-        << args.join(' ').toStdString();
-}
-
-// A real mouse click through the X server.
-void ClickAt(QPoint g) {
-    Xdo({"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "1"});
-}
-
-void Click(QWidget* w) { ClickAt(w->mapToGlobal(w->rect().center())); }
 
 // A click on the strip below a tool's fields, where no control stands: how a
 // user brings the tool to the front without choosing anything. (The caption
@@ -59,8 +38,6 @@ void ClickButton(QPushButton* b) {
     Click(b);
     EXPECT_TRUE(WaitFor([&] { return spy.count() > 0; })) << b->text().toStdString();
 }
-
-void Key(const char* key) { Xdo({"key", "--clearmodifiers", QString::fromLatin1(key)}); }
 
 // What each field offers: its bytes in hex, "-" for an empty disabled field,
 // and a "?" mark where being enabled and holding a candidate disagree.
