@@ -31,6 +31,24 @@ std::string ResolveTarget(const std::string& path) {
     return path;
 }
 
+// The descriptor a path such as /dev/stdout or /proc/self/fd/3 names, or -1.
+// Such a path is the caller's open file: replacing what it resolves to would
+// throw away what the shell put there before (a log appended to with >>).
+int NamedDescriptor(const std::string& path) {
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const char* dir : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::string prefix = dir;
+        if (path.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string number = path.substr(prefix.size());
+        if (number.empty() || number.size() > 9 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
+
 // The temporary file being written, for removal when a signal ends the
 // program half-way; only one output is open at a time.
 char g_tempPath[PATH_MAX + 32];
@@ -121,6 +139,12 @@ OutputFile::OutputFile(const std::string& path) {
         return;
     }
     m_name = path;
+    if (const int fd = NamedDescriptor(path); fd >= 0) {
+        m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (m_fd < 0) throw IoError{m_name, errno};
+        m_bDirect = true;
+        return;
+    }
     m_target = ResolveTarget(path);
     struct stat existing {};
     if (::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {

@@ -118,6 +118,28 @@ bool WriteAll(int fd, const ByteString& bytes) {
     return true;
 }
 
+// Overwrites an existing file where no file can be made beside it. Room for
+// every byte is taken first, so running out of space fails before the old text
+// is touched; then the bytes go in and the file is cut to their length.
+RawWriteResult WriteInPlace(const std::string& target, const ByteString& bytes) {
+    const IgnoreFileSizeSignal guard;
+    Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return WriteFailure(FileErrorFromErrno(errno, FileStep::Opening), errno);
+    const off_t size = static_cast<off_t>(bytes.size());
+    if (size > 0) {
+        const int rc = ::posix_fallocate(fd.get(), 0, size);
+        // A file system that cannot reserve space is written all the same.
+        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL)
+            return WriteFailure(FileErrorFromErrno(rc, FileStep::Transfer), rc);
+    }
+    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), size) != 0 || ::fsync(fd.get()) != 0 ||
+        fd.Close() != 0)
+        return WriteFailure(FileErrorFromErrno(errno, FileStep::Transfer), errno);
+    RawWriteResult ok;
+    ok.ok = true;
+    return ok;
+}
+
 }  // namespace
 
 FileError FileErrorFromErrno(int error, FileStep step) {
@@ -221,7 +243,11 @@ RawWriteResult WriteRawFileAtomic(const std::string& path, const ByteString& byt
     const std::string dir = DirectoryOf(target);
     std::string tempPath;
     Fd fd(CreateTempBeside(dir, BaseNameOf(target), tempPath));
-    if (fd.get() < 0) return WriteFailure(FileErrorFromErrno(errno, FileStep::Opening), errno);
+    if (fd.get() < 0) {
+        // A file the user may write, in a folder they may not add to.
+        if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, bytes);
+        return WriteFailure(FileErrorFromErrno(errno, FileStep::Opening), errno);
+    }
 
     auto fail = [&](int error) {
         ::unlink(tempPath.c_str());

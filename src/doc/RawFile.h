@@ -47,7 +47,9 @@ RawReadResult ReadRawFile(const std::string& path, Offset maxBytes = kMaxDocumen
 // Writes bytes to a new file beside path, flushes it to disk, gives it the
 // permissions of the file it replaces and renames it over path. On failure the
 // old file is untouched and the temporary file is gone. A symbolic link is
-// followed, so the file it points at is replaced and the link stays.
+// followed, so the file it points at is replaced and the link stays. A file
+// the user may write in a folder they may not add to is overwritten in place,
+// after room for the whole text has been taken.
 RawWriteResult WriteRawFileAtomic(const std::string& path, const ByteString& bytes);
 
 // Where a system error arose: opening (or creating) the file, or moving its bytes.

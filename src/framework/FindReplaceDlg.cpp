@@ -257,10 +257,21 @@ FindReplaceDlg::FindReplaceDlg(Kind kind, QWidget* owner)
     UpdateButtons();
 }
 
-void FindReplaceDlg::SetTarget(ByteTextView* view) { m_target = view; }
+void FindReplaceDlg::SetTarget(ByteTextView* view) {
+    if (m_target) disconnect(m_target, &QObject::destroyed, this, nullptr);
+    m_target = view;
+    // Its window may close while the dialog stays open for the next one.
+    // A widget says so before its guards are cleared: forget it here.
+    if (view)
+        connect(view, &QObject::destroyed, this, [this] {
+            m_target = nullptr;
+            UpdateButtons();
+        });
+    UpdateButtons();
+}
 
 void FindReplaceDlg::UpdateButtons() {
-    const bool any = !m_pFindWhat->text().isEmpty();
+    const bool any = m_target && !m_pFindWhat->text().isEmpty();
     m_pFindNext->setEnabled(any);
     if (m_pReplace) m_pReplace->setEnabled(any);
     if (m_pReplaceAll) m_pReplaceAll->setEnabled(any);

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -13,6 +15,8 @@ DialogPrompter g_dialogs;
 Prompter* g_prompter = nullptr;
 QString g_caption;
 QPointer<QWidget> g_mainWindow;
+// A title bar's icon, its three buttons and the margins around the caption.
+constexpr int kTitleBarExtra = 120;
 // "*.*" is meant as "every file"; taken literally it would hide every file
 // without a dot in its name, such as a saved email_1.
 void MatchAllFiles(QFileDialog& dlg) {
@@ -37,6 +41,16 @@ MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption, co
         box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
+    }
+    // The title bar does not widen the box, so a short message would cut the
+    // caption down: room for it in bold and the title bar's buttons. Added
+    // last, as the box lays itself out anew on every change above.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(caption) + kTitleBarExtra;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     switch (box.exec()) {
         case QMessageBox::Yes:

@@ -31,6 +31,12 @@ chmod 604 "$WORK/new"
 "$BIN" rot13 -o /dev/null "$WORK/keep" || fail "-o /dev/null: exit $?"
 [ -c /dev/null ] || fail "/dev/null is no longer a device"
 "$BIN" rot13 -o /dev/stdout "$WORK/keep" | grep -qx abc || fail "-o /dev/stdout"
+# Standard output named as a file is the shell's: appended to, never replaced.
+printf 'log\n' >"$WORK/log"
+for fd_path in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
+    "$BIN" rot13 -o "$fd_path" "$WORK/keep" >>"$WORK/log" || fail "-o $fd_path: exit $?"
+done
+[ "$(cat "$WORK/log")" = "$(printf 'log\nabcabcabc')" ] || fail "-o /dev/stdout: log is '$(cat "$WORK/log")'"
 dir_message=$("$BIN" rot13 -o "$WORK" "$WORK/keep" 2>&1)
 [ $? -eq 1 ] && [[ $dir_message == *"Is a directory"* ]] || fail "-o directory: $dir_message"
 

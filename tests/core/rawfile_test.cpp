@@ -211,6 +211,31 @@ TEST_F(RawFileTest, FailedSaveLeavesOriginalUntouched) {
     EXPECT_TRUE(fs::is_empty(Path("dir")));
 }
 
+TEST_F(RawFileTest, WritableFileInLockedDirectoryIsSavedInPlace) {
+    // The user may write the file but not add files beside it (a shared
+    // folder): no temporary file can be made, yet the save must not fail.
+    const std::string path = Path("doc");
+    const ByteString original = "the user's only copy, longer than the new text\r\n";
+    Put(path, original);
+    ::chmod(path.c_str(), 0666);
+    ::chmod(m_dir.c_str(), 0555);
+    const ByteString fresh = EveryByte();
+    EXPECT_EQ(InChild([&] { return Code(WriteRawFileAtomic(path, fresh)); }), 100);
+    EXPECT_EQ(Get(path), fresh);
+    // Room for the whole text is taken before the first byte is overwritten,
+    // so a full disk still leaves the old text as it was.
+    auto limitFileSize = [] {
+        const rlimit lim{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    };
+    EXPECT_EQ(InChild([&] { return Code(WriteRawFileAtomic(path, ByteString(64 * 1024, 'y'))); },
+                      limitFileSize),
+              Code(FileError::DiskFull));
+    EXPECT_EQ(Get(path), fresh);
+    EXPECT_EQ(Entries(m_dir), std::set<std::string>{"doc"});
+    ::chmod(m_dir.c_str(), 0755);
+}
+
 // A real full file system, where mounting is allowed.
 TEST_F(RawFileTest, FullFileSystemLeavesOriginalUntouched) {
     const std::string mnt = Path("mnt");

@@ -191,6 +191,9 @@ TEST(PrintTest, PrintCommandChoosesPrinterReportsFailure) {
         QString reported;
         PrintHooks hooks;
         hooks.choosePrinter = [&](QPrinter& p, QWidget*) {
+            // The job's name in the printer queue, and the file name the
+            // dialog proposes for a PDF.
+            EXPECT_EQ(p.docName(), "email_1");
             if (c.output.isEmpty()) return false;
             p.setOutputFormat(QPrinter::PdfFormat);
             p.setOutputFileName(c.output);

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include "framework/DialogUnits.h"
 #include "framework/Profile.h"
+#include "framework/Prompt.h"
 #include "framework/RecentFileList.h"
 
 namespace skarvel {
@@ -82,6 +86,26 @@ TEST(DialogUnits, ScaleWithTheFont) {
     EXPECT_GT(b.X(219), a.X(219));
     EXPECT_GT(b.Y(106), a.Y(106));
     EXPECT_EQ(a.Y(8), a.BaseY());  // eight vertical units are one line
+}
+
+TEST(MessageBox, WideEnoughForItsCaption) {
+    // The title bar does not widen a box by itself: a short message would cut
+    // the program's name for messages down to "Zub Wind...".
+    const QString caption = QStringLiteral("Zub Windows Application");
+    for (const char* text : {"Failed to open document.", "OK?"}) {
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                width = box->width();
+                box->close();
+            }
+        });
+        DialogPrompter().MessageBox(nullptr, caption, QString::fromLatin1(text), MsgButtons::Ok,
+                                    MsgIcon::Exclamation);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(caption) + 80) << text;
+    }
 }
 
 }  // namespace

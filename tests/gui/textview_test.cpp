@@ -646,6 +646,20 @@ TEST_F(ViewFixture, ScrollBarsHideAndShow) {
     EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
+TEST_F(ViewFixture, CaretStaysInViewWhenTheDisplayEncodingChanges) {
+    // Undecodable bytes take a boxed cell each in UTF-8, several times the
+    // width of their Latin-1 letters: the caret's place moves far to the right.
+    view.show();
+    Set(ByteString(3000, '\xE9'));
+    view.setSelection(2990, 3000);
+    for (DisplayCodec codec : {DisplayCodec::Utf8, DisplayCodec::Latin1, DisplayCodec::EucJp}) {
+        view.setCodec(codec);
+        EXPECT_TRUE(view.viewport()->rect().intersects(view.caretRect()))
+            << DisplayCodecName(codec).toStdString();
+        EXPECT_EQ(view.selection().start, 2990);
+    }
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

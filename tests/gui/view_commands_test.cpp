@@ -503,6 +503,25 @@ TEST_F(FindTest, WorksInTheWindowTheUserWorksIn) {
     EXPECT_EQ(dlg->Target(), first);
 }
 
+TEST_F(FindTest, ButtonsRestWhileNoWindowIsLeftToSearch) {
+    Load("one two");
+    FindReplaceDlg* dlg = Open(kReplace, QStringLiteral("two"));
+    ASSERT_NE(dlg, nullptr);
+    auto* findNext = dlg->findChild<QAbstractButton*>(QStringLiteral("findNext"));
+    auto* replaceAll = dlg->findChild<QAbstractButton*>(QStringLiteral("replaceAll"));
+    EXPECT_TRUE(findNext->isEnabled());
+    Choose({"&File", "&Close"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Windows().isEmpty());
+    EXPECT_EQ(dlg->Target(), nullptr);
+    // The dialog stays for the next document, but offers nothing it cannot do.
+    EXPECT_FALSE(findNext->isEnabled());
+    EXPECT_FALSE(replaceAll->isEnabled());
+    Choose({"&File", "&New\tCtrl+N"});
+    dlg->SetTarget(View());
+    EXPECT_TRUE(findNext->isEnabled());
+}
+
 TEST_F(FindTest, ReplaceAllIsOneUndoableEdit) {
     const ByteString before = "caf\xE9\r\nCaf\xE9 caf\xE9s\r\n";
     Load(before);

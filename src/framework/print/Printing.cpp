@@ -142,6 +142,8 @@ PrintResult PrintWithDialog(QWidget* parent, QPrinter& printer, const PrintReque
                             const PrintHooks& hooks) {
     PrintResult result;
     result.status = PrintStatus::Cancelled;
+    // The job's name in the printer queue; the dialog proposes it for a PDF.
+    printer.setDocName(request.title);
     const bool chosen = hooks.choosePrinter ? hooks.choosePrinter(printer, parent) : [&] {
         QPrintDialog dialog(&printer, parent);
         return dialog.exec() == QDialog::Accepted;

@@ -137,6 +137,9 @@ void ByteTextView::setCodec(DisplayCodec codec) {
     if (codec == m_codec) return;
     m_codec = codec;
     remeasure();
+    // Cells change width with the encoding; the user keeps their place. A
+    // view not shown yet has no viewport size to scroll within.
+    if (isVisible()) ensureCaretVisible();
 }
 
 void ByteTextView::remeasure() {
