@@ -170,10 +170,16 @@ void CZubView::OnRepairRecoverSjis() { RecoverStripped(StrippedEncoding::ShiftJi
 
 void CZubView::RecoverStripped(StrippedEncoding encoding) {
     // Readings overwrite, never insert: the text keeps its length.
-    Report(RunRepairCommand(
+    const RepairOutcome outcome = RunRepairCommand(
         m_buffer, *m_pDocument,
         [encoding](const ByteString& b) { return RecoverStrippedHighBits(b, encoding); },
-        RepairWriteBack::SameLength, m_bHoldSelection));
+        RepairWriteBack::SameLength, m_bHoldSelection);
+    Report(outcome);
+    // Stripped text was shown as 7-bit; the user asked for this encoding, so
+    // show the recovered characters in it rather than as boxed bytes.
+    if (outcome == RepairOutcome::Done)
+        setCodec(encoding == StrippedEncoding::EucJp ? DisplayCodec::EucJp
+                                                     : DisplayCodec::ShiftJis);
 }
 
 void CZubView::OnInsertEscape() { Report(InsertEscape(m_buffer, *m_pDocument, m_bHoldSelection)); }

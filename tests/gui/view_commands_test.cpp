@@ -599,12 +599,13 @@ TEST_F(DamagedMessageTest, StrippedHighBitsRecoveredFromTheMenus) {
         const char* original;
         Path recover;
         const char* prompt;
+        DisplayCodec shownAs;
     };
     const Case cases[] = {
         {"message_eucjp_stripped.txt", "message_eucjp.txt", kRecoverEuc,
-         "Recover EUC-JP text whose high bits were stripped"},
+         "Recover EUC-JP text whose high bits were stripped", DisplayCodec::EucJp},
         {"message_sjis_stripped.txt", "message_sjis.txt", kRecoverSjis,
-         "Recover Shift-JIS text whose high bits were stripped"},
+         "Recover Shift-JIS text whose high bits were stripped", DisplayCodec::ShiftJis},
     };
     const QString data = QStringLiteral(SKARVEL_TEST_DATA "/");
     for (const Case& c : cases) {
@@ -632,6 +633,8 @@ TEST_F(DamagedMessageTest, StrippedHighBitsRecoveredFromTheMenus) {
         EXPECT_EQ(Text().substr(n), stripped.substr(n));
         EXPECT_EQ(Sel(), (Selection{0, lineEnd})) << "held, as every repair holds it";
         EXPECT_TRUE(ActiveDoc()->IsModified());
+        // The recovered characters are shown as what they now are.
+        EXPECT_EQ(View()->codec(), c.shownAs);
 
         // A caret: the whole text.
         View()->setSelection(3, 3);
