@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #ifdef SKARVEL_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -34,6 +35,16 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::puts("skarvel 1.2");
         return 0;
+    }
+    // Without any display Qt would abort with a message about its plugins;
+    // say plainly what is missing instead.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
+        std::fputs(
+            "skarvel: no display to open the editor on (neither DISPLAY nor WAYLAND_DISPLAY "
+            "is set).\nFor repairs without a display use skarvel-repair.\n",
+            stderr);
+        return 1;
     }
     // The whole command line after the program name is one path, so file
     // names with blanks need no quoting.

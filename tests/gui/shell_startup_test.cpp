@@ -41,6 +41,14 @@ TEST(SkarvelProgram, HelpAndVersionNeedNoDisplay) {
         EXPECT_EQ(p.exitCode(), 0) << arg;
         EXPECT_TRUE(p.readAllStandardOutput().contains(want)) << arg;
     }
+    // Asked to open a file with no display, it says so in its own words.
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(exe, {"letter.txt"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().startsWith("skarvel: no display"));
 }
 
 TEST_F(ShellTest, StartWithoutPathOpensEmailOneWithDocumentMenu) {
