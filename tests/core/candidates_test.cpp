@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "../common/WorkedReadings.h"
 #include "byte_text.h"
 
 namespace skarvel {
@@ -34,20 +35,20 @@ TEST(SjisCandidates, Examples) {
         const char *c1, *c2, *c3;
         Offset highlight;
     } cases[] = {
-        {"02 20", "82 20", "82 A0", "", 2}, {"08 1F", "88", "88 9F", "", 2},
-        {"1F 41", "9F 41", "9F C1", "", 2}, {"60 40", "60", "E0 40", "E0 C0", 2},
-        {"60 05", "60", "E0", "E0 85", 1},  {"31 78", "31", "B1", "", 1},
-        {"B1 78", "31", "B1", "", 1},       {"70 7A", "70", "", "", 1},
-        {"E0 40", "60", "", "", 1},         {"82 A0", "", "", "", 0},
-        {"20 41", "20", "A0", "", 1},       {"7F 41", "", "", "", 0},
-        {"05 0D", "85", "85 8D", "", 2},    {"6F FF", "6F", "EF 7F", "EF FF", 2},
-        {"DF 00", "5F", "DF", "", 1},       {"FE 41", "7E", "", "", 1},
-        {"FF 41", "", "", "", 0},           {"00 41", "", "", "", 0},
+        {"20 41", "20", "A0", "", 1},    {"7F 41", "", "", "", 0},
+        {"05 0D", "85", "85 8D", "", 2}, {"6F FF", "6F", "EF 7F", "EF FF", 2},
+        {"DF 00", "5F", "DF", "", 1},    {"FE 41", "7E", "", "", 1},
+        {"FF 41", "", "", "", 0},        {"00 41", "", "", "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
         const ByteString b = Bytes(c.at);
         ExpectCandidates(SjisCandidates(b[0], b[1]), {c.c1, c.c2, c.c3}, c.highlight);
+    }
+    for (const test::WorkedReading& w : test::kSjisWorked) {
+        SCOPED_TRACE(w.bytes);
+        const ByteString b = Bytes(w.bytes);
+        ExpectCandidates(SjisCandidates(b[0], b[1]), w.cand, w.highlight);
     }
 }
 
@@ -57,14 +58,8 @@ TEST(EucCandidates, Examples) {
         const char *c1, *c2;
         Offset highlight;
     } cases[] = {
-        {"24 22 41", "24", "A4 A2", 2}, {"41 42 41", "41", "C1 C2", 2},
-        {"A4 A2 41", "24", "A4 A2", 2}, {"21 0D 41", "21", "A1 8D", 2},
-        {"0E 31 41", "8E B1", "", 0},   {"0F 30 21", "8F B0 A1", "", 0},
-        {"0F 30", "8F B0", "", 0},      {"8E B1 41", "", "", 0},
-        {"20 41 41", "", "", 0},        {"7E 00", "7E", "FE 80", 2},
-        {"A0 41", "", "", 0},           {"7F 41", "", "", 0},
-        {"8F 41 41", "", "", 0},        {"00 41 41", "", "", 0},
-        {"0D 0A", "", "", 0},
+        {"7E 00", "7E", "FE 80", 2}, {"A0 41", "", "", 0},    {"7F 41", "", "", 0},
+        {"8F 41 41", "", "", 0},     {"00 41 41", "", "", 0}, {"0D 0A", "", "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
@@ -72,6 +67,13 @@ TEST(EucCandidates, Examples) {
         const std::optional<unsigned char> b2 =
             b.size() > 2 ? std::optional<unsigned char>(b[2]) : std::nullopt;
         ExpectCandidates(EucCandidates(b[0], b[1], b2), {c.c1, c.c2}, c.highlight);
+    }
+    for (const test::WorkedReading& w : test::kEucWorked) {
+        SCOPED_TRACE(w.bytes);
+        const ByteString b = Bytes(w.bytes);
+        const std::optional<unsigned char> b2 =
+            b.size() > 2 ? std::optional<unsigned char>(b[2]) : std::nullopt;
+        ExpectCandidates(EucCandidates(b[0], b[1], b2), w.cand, w.highlight);
     }
 }
 
@@ -81,21 +83,6 @@ TEST(GeneralCandidates, WorkedColumns) {
         std::vector<const char*> fields;
         Offset highlight;
     } cases[] = {
-        {"30 21 41",
-         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21 41", "30 21 C1", "30 A1 41",
-          "30 A1 C1", "B0 21 41", "B0 21 C1", "B0 A1 41", "B0 A1 C1"},
-         3},
-        {"30 21",
-         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21", "30 21", "30 A1", "30 A1",
-          "B0 21", "B0 21", "B0 A1", "B0 A1"},
-         2},
-        {"61 20 62",
-         {"61", "E1", "61", "61 A0", "E1", "E1 A0", "61", "61", "61 A0 62", "61 A0 E2", "E1", "E1",
-          "E1 A0 62", "E1 A0 E2"},
-         1},
-        {"0D 0A 58",
-         {"", "8D", "", "", "8D", "8D 8A", "", "", "", "", "8D", "8D", "8D 8A 58", "8D 8A D8"},
-         0},
         // A space clears to a first byte but not to a later one.
         {"A0 41 20",
          {"20", "A0", "20 41", "20 C1", "A0 41", "A0 C1", "20 41", "20 41 A0", "20 C1", "20 C1 A0",
@@ -113,6 +100,11 @@ TEST(GeneralCandidates, WorkedColumns) {
         SCOPED_TRACE(c.text);
         const ByteString t = Bytes(c.text);
         ExpectCandidates(ComputeCandidates(ToolKind::General, t, 0), c.fields, c.highlight);
+    }
+    for (const test::WorkedReading& w : test::kGeneralWorked) {
+        SCOPED_TRACE(w.bytes);
+        ExpectCandidates(ComputeCandidates(ToolKind::General, Bytes(w.bytes), 0), w.cand,
+                         w.highlight);
     }
 }
 

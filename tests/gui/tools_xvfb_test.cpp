@@ -15,6 +15,7 @@
 
 #include "ShellFixture.h"
 #include "XInput.h"
+#include "../common/WorkedReadings.h"
 #include "tools/CandidateField.h"
 #include "tools/ToolWindow.h"
 
@@ -148,19 +149,7 @@ TEST_F(ToolsTest, SjisOffersTheExampleReadings) {
     SetText(Hex("41 42"));
     ToolWindow* t = Open(ID_SJIS, ToolKind::Sjis);
     ASSERT_TRUE(t);
-    struct Row {
-        const char* bytes;
-        std::initializer_list<const char*> cand;
-        Offset highlight;
-    };
-    const Row rows[] = {
-        {"02 20", {"82 20", "82 A0", ""}, 2}, {"08 1F", {"88", "88 9F", ""}, 2},
-        {"1F 41", {"9F 41", "9F C1", ""}, 2}, {"60 40", {"60", "E0 40", "E0 C0"}, 2},
-        {"60 05", {"60", "E0", "E0 85"}, 1},  {"31 78", {"31", "B1", ""}, 1},
-        {"B1 78", {"31", "B1", ""}, 1},       {"70 7A", {"70", "", ""}, 1},
-        {"E0 40", {"60", "", ""}, 1},         {"82 A0", {"", "", ""}, 0},
-    };
-    for (const Row& r : rows) {
+    for (const WorkedReading& r : kSjisWorked) {
         SCOPED_TRACE(r.bytes);
         EXPECT_EQ(OfferAt(t, Hex(r.bytes)), Expect(r.cand));
         EXPECT_EQ(Sel(), (Selection{0, r.highlight}));
@@ -175,20 +164,7 @@ TEST_F(ToolsTest, EucOffersTheExampleReadings) {
     SetText(Hex("41 42"));
     ToolWindow* t = Open(ID_EUC, ToolKind::Euc);
     ASSERT_TRUE(t);
-    struct Row {
-        const char* bytes;
-        std::initializer_list<const char*> cand;
-        Offset highlight;
-    };
-    // A trailing byte stands for the "..." of the examples.
-    const Row rows[] = {
-        {"24 22 41", {"24", "A4 A2"}, 2}, {"41 42 41", {"41", "C1 C2"}, 2},
-        {"A4 A2 41", {"24", "A4 A2"}, 2}, {"21 0D 41", {"21", "A1 8D"}, 2},
-        {"0E 31 41", {"8E B1", ""}, 0},   {"0F 30 21", {"8F B0 A1", ""}, 0},
-        {"0F 30", {"8F B0", ""}, 0},      {"8E B1 41", {"", ""}, 0},
-        {"20 41 41", {"", ""}, 0},
-    };
-    for (const Row& r : rows) {
+    for (const WorkedReading& r : kEucWorked) {
         SCOPED_TRACE(r.bytes);
         EXPECT_EQ(OfferAt(t, Hex(r.bytes)), Expect(r.cand));
         EXPECT_EQ(Sel(), (Selection{0, r.highlight}));
@@ -199,37 +175,19 @@ TEST_F(ToolsTest, GeneralOffersTheWorkedTable) {
     SetText(Hex("41 42"));
     ToolWindow* t = Open(ID_GENERAL, ToolKind::General);
     ASSERT_TRUE(t);
-    struct Column {
-        const char* bytes;
-        std::initializer_list<const char*> cand;  // fields 1022 to 1035
-        Offset highlight;
-    };
-    const Column columns[] = {
-        {"30 21 41",
-         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21 41", "30 21 C1", "30 A1 41",
-          "30 A1 C1", "B0 21 41", "B0 21 C1", "B0 A1 41", "B0 A1 C1"},
-         3},
-        {"30 21",
-         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21", "30 21", "30 A1", "30 A1",
-          "B0 21", "B0 21", "B0 A1", "B0 A1"},
-         2},
-        {"61 20 62",
-         {"61", "E1", "61", "61 A0", "E1", "E1 A0", "61", "61", "61 A0 62", "61 A0 E2", "E1", "E1",
-          "E1 A0 62", "E1 A0 E2"},
-         1},
-        {"0D 0A 58",
-         {"", "8D", "", "", "8D", "8D 8A", "", "", "", "", "8D", "8D", "8D 8A 58", "8D 8A D8"},
-         0},
-        // The high bits as stored make no difference.
-        {"B0 A1 C1",
-         {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21 41", "30 21 C1", "30 A1 41",
-          "30 A1 C1", "B0 21 41", "B0 21 C1", "B0 A1 41", "B0 A1 C1"},
-         3},
-    };
-    for (const Column& c : columns) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(OfferAt(t, Hex(c.bytes)), Expect(c.cand));
-        EXPECT_EQ(Sel(), (Selection{0, c.highlight}));
+    // The high bits as stored make no difference.
+    const WorkedReading highBitsSet = {
+        "B0 A1 C1",
+        {"30", "B0", "30 21", "30 A1", "B0 21", "B0 A1", "30 21 41", "30 21 C1", "30 A1 41",
+         "30 A1 C1", "B0 21 41", "B0 21 C1", "B0 A1 41", "B0 A1 C1"},
+        3};
+    std::vector<const WorkedReading*> columns;
+    for (const WorkedReading& w : kGeneralWorked) columns.push_back(&w);
+    columns.push_back(&highBitsSet);
+    for (const WorkedReading* c : columns) {
+        SCOPED_TRACE(c->bytes);
+        EXPECT_EQ(OfferAt(t, Hex(c->bytes)), Expect(c->cand));
+        EXPECT_EQ(Sel(), (Selection{0, c->highlight}));
     }
 }
 
