@@ -178,8 +178,11 @@ TEST_F(RawFileTest, FailedSaveLeavesOriginalUntouched) {
     Put(path, original);
     const ByteString big(64 * 1024, 'y');
 
-    // Read-only directory: no temporary file can be made.
+    // Read-only directory: no temporary file can be made, and the file may not
+    // be written in place either (it is read-only too, so the outcome is the
+    // same whether the child runs as the file's owner or as another user).
     ::chmod(m_dir.c_str(), 0555);
+    ::chmod(path.c_str(), 0444);
     EXPECT_EQ(InChild([&] { return Code(WriteRawFileAtomic(path, "new")); }),
               Code(FileError::AccessDenied));
     ::chmod(m_dir.c_str(), 0777);
