@@ -16,13 +16,6 @@ namespace skarvel::cli {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The file a write to `path` should replace: a symbolic link is followed so
 // the link stays a link and its target gets the new bytes.
 std::string ResolveTarget(const std::string& path) {
@@ -145,60 +138,32 @@ OutputFile::OutputFile(const std::string& path) {
         m_bDirect = true;
         return;
     }
-    m_target = ResolveTarget(path);
+    const std::string target = ResolveTarget(path);
     struct stat existing {};
-    if (::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    const bool bExists = ::stat(target.c_str(), &existing) == 0;
+    if (bExists && !S_ISREG(existing.st_mode)) {
         // A device or a pipe cannot be replaced, only written to; renaming a
         // file over /dev/null would be a disaster.
         if (S_ISDIR(existing.st_mode)) throw IoError{m_name, EISDIR};
-        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+        m_fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
         if (m_fd < 0) throw IoError{m_name, errno};
         m_bDirect = true;
         return;
     }
     // Replacing by rename needs only the directory; a file the user may not
     // write to stays protected all the same.
-    if (::access(m_target.c_str(), F_OK) == 0 && ::access(m_target.c_str(), W_OK) != 0) {
-        throw IoError{m_name, errno};
-    }
-    m_temp = DirectoryOf(m_target) + "/.skarvel-repair.XXXXXX";
-    m_fd = ::mkstemp(m_temp.data());
-    if (m_fd < 0) {
-        const int err = errno;
-        m_temp.clear();
+    if (bExists && ::access(target.c_str(), W_OK) != 0) throw IoError{m_name, errno};
+    if (const int err = m_file.Create(target, bExists ? &existing : nullptr); err != 0) {
         throw IoError{m_name, err};
     }
-    WatchTemp(m_temp);
-    // mkstemp gives 0600. A new file gets what the user's umask allows; an
-    // existing one keeps its permissions, as an editor's save does.
-    mode_t mode = 0666;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-    struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-        // Only possible for the owner or root; otherwise the new file is the user's.
-        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
-            mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-        }
-    }
-    if (::fchmod(m_fd, mode) != 0) {
-        const int err = errno;
-        ::close(m_fd);
-        g_bTempLive = 0;
-        ::unlink(m_temp.c_str());
-        m_temp.clear();
-        throw IoError{m_name, err};
-    }
+    m_fd = m_file.Fd();
+    WatchTemp(m_file.TempPath());
 }
 
 OutputFile::~OutputFile() {
     if (m_bDirect) ::close(m_fd);
-    if (m_temp.empty() || m_bDone) return;
-    ::close(m_fd);
-    g_bTempLive = 0;
-    ::unlink(m_temp.c_str());
+    // The replacement file removes an uncommitted temporary file itself.
+    if (!m_file.TempPath().empty()) g_bTempLive = 0;
 }
 
 void OutputFile::Write(const void* data, std::size_t n) {
@@ -220,23 +185,10 @@ void OutputFile::Commit() {
         m_bDirect = false;
         return;
     }
-    if (m_temp.empty()) return;
-    if (::fsync(m_fd) != 0) throw IoError{m_name, errno};
-    const int rc = ::close(m_fd);
-    m_bDone = true;
-    const bool bRenamed = rc == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0;
-    const int err = errno;
+    if (m_file.TempPath().empty()) return;  // standard output
+    const int err = m_file.Commit();
     g_bTempLive = 0;
-    if (!bRenamed) {
-        ::unlink(m_temp.c_str());
-        throw IoError{m_name, err};
-    }
-    // Make the rename itself durable; a failure here loses nothing already renamed.
-    const int dir = ::open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (err != 0) throw IoError{m_name, err};
 }
 
 }  // namespace skarvel::cli

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "doc/RawFile.h"
 #include "view/EditBuffer.h"
 
 namespace skarvel::cli {
@@ -60,10 +61,8 @@ public:
 private:
     int m_fd = 1;
     std::string m_name;      // for messages
-    std::string m_target;    // the file replaced (symbolic links followed)
-    std::string m_temp;      // empty for standard output and direct writes
+    ReplacementFile m_file;  // unused for standard output and direct writes
     bool m_bDirect = false;  // a device or pipe, written in place
-    bool m_bDone = false;
 };
 
 }  // namespace skarvel::cli

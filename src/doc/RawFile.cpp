@@ -215,6 +215,61 @@ RawReadResult ReadRawFile(const std::string& path, Offset maxBytes) {
     return result;
 }
 
+int ReplacementFile::Create(const std::string& target, const struct stat* existing) {
+    Abort();
+    std::string tempPath;
+    const int fd = CreateTempBeside(DirectoryOf(target), BaseNameOf(target), tempPath);
+    if (fd < 0) return errno;
+    m_fd = fd;
+    m_temp = tempPath;
+    m_target = target;
+    if (existing) {
+        mode_t mode = existing->st_mode & 07777;
+        // Owner first: changing it may clear set-id bits that the mode then
+        // restores. Only root may give a file away; for anyone else the file
+        // becomes theirs, and set-id bits must not come along to it.
+        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+            if (::fchown(m_fd, existing->st_uid, existing->st_gid) != 0)
+                mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        }
+        if (::fchmod(m_fd, mode) != 0) {
+            const int err = errno;
+            Abort();
+            return err;
+        }
+    }
+    return 0;
+}
+
+int ReplacementFile::Commit() {
+    if (m_temp.empty()) return EBADF;
+    int err = 0;
+    if (::fsync(m_fd) != 0) err = errno;
+    // On some file systems a failed write shows only at close.
+    if (::close(m_fd) != 0 && err == 0) err = errno;
+    m_fd = -1;
+    if (err == 0 && ::rename(m_temp.c_str(), m_target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        Abort();
+        return err;
+    }
+    m_temp.clear();
+    // Make the rename itself durable; the data is already safe either way.
+    const int dir = ::open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+void ReplacementFile::Abort() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
 RawWriteResult WriteRawFileAtomic(const std::string& path, const ByteString& bytes) {
     if (path.empty()) return WriteFailure(FileError::OpenFailed, ENOENT);
 
@@ -240,36 +295,19 @@ RawWriteResult WriteRawFileAtomic(const std::string& path, const ByteString& byt
         return WriteFailure(FileErrorFromErrno(errno, FileStep::Opening), errno);
     }
 
-    const std::string dir = DirectoryOf(target);
-    std::string tempPath;
-    Fd fd(CreateTempBeside(dir, BaseNameOf(target), tempPath));
-    if (fd.get() < 0) {
+    ReplacementFile out;
+    if (const int err = out.Create(target, exists ? &st : nullptr); err != 0) {
         // A file the user may write, in a folder they may not add to.
-        if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, bytes);
-        return WriteFailure(FileErrorFromErrno(errno, FileStep::Opening), errno);
+        if (exists && (err == EACCES || err == EPERM)) return WriteInPlace(target, bytes);
+        return WriteFailure(FileErrorFromErrno(err, FileStep::Opening), err);
     }
-
-    auto fail = [&](int error) {
-        ::unlink(tempPath.c_str());
-        return WriteFailure(FileErrorFromErrno(error, FileStep::Transfer), error);
-    };
-
-    if (exists) {
-        // Owner first: changing it may clear set-id bits that the mode then restores.
-        // Only root may give a file away; for anyone else the file stays theirs.
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
-        }
-        if (::fchmod(fd.get(), st.st_mode & 07777) != 0) return fail(errno);
+    if (!WriteAll(out.Fd(), bytes)) {
+        const int err = errno;
+        out.Abort();
+        return WriteFailure(FileErrorFromErrno(err, FileStep::Transfer), err);
     }
-    if (!WriteAll(fd.get(), bytes)) return fail(errno);
-    if (::fsync(fd.get()) != 0) return fail(errno);
-    if (fd.Close() != 0) return fail(errno);
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) return fail(errno);
-
-    // Make the rename itself durable; the data is already safe either way.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    if (const int err = out.Commit(); err != 0)
+        return WriteFailure(FileErrorFromErrno(err, FileStep::Transfer), err);
 
     RawWriteResult ok;
     ok.ok = true;

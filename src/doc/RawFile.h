@@ -3,6 +3,8 @@
 // is (0x00 included); writing replaces the file atomically so a failed save
 // never costs the user the copy already on disk.
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "view/EditBuffer.h"
@@ -51,6 +53,37 @@ RawReadResult ReadRawFile(const std::string& path, Offset maxBytes = kMaxDocumen
 // the user may write in a folder they may not add to is overwritten in place,
 // after room for the whole text has been taken.
 RawWriteResult WriteRawFileAtomic(const std::string& path, const ByteString& bytes);
+
+// A file replaced only once its new bytes are safe on disk: they go to a
+// temporary file beside the target, and Commit renames it over the target.
+// Until then the target is untouched; a file never committed is removed.
+// Both the editor's save and skarvel-repair's output go through it.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile() { Abort(); }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // target: the file to replace, symbolic links already followed; existing:
+    // its status when it exists. The new file keeps an existing file's
+    // permissions and, where allowed, its owner (set-id bits are dropped when
+    // the owner cannot be kept); a new file gets what the umask allows.
+    // Returns 0 or the errno of the failure, which leaves nothing behind.
+    int Create(const std::string& target, const struct stat* existing);
+    int Fd() const { return m_fd; }
+    // Empty once committed or abandoned.
+    const std::string& TempPath() const { return m_temp; }
+    // Flushes, closes and renames, then makes the rename durable. Returns 0
+    // or errno; on failure the temporary file is gone and the target as it was.
+    int Commit();
+    void Abort();
+
+private:
+    std::string m_target;
+    std::string m_temp;
+    int m_fd = -1;
+};
 
 // Where a system error arose: opening (or creating) the file, or moving its bytes.
 enum class FileStep { Opening, Transfer };

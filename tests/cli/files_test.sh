@@ -2,7 +2,8 @@
 # permissions and links, and a failure leaves it as it was with no leftovers.
 . "$(dirname "$0")/lib.sh"
 
-leftovers() { ls -A "$1" | grep -c '^\.skarvel-repair\.' ; }
+# A temporary file is hidden beside its target: .<name>.<random>.tmp
+leftovers() { ls -A "$1" | grep -c '^\..*\.[0-9a-f]*\.tmp$' ; }
 
 printf 'Caf=E9' >"$WORK/mail"
 "$BIN" hex-to-char -o "$WORK/fixed" "$WORK/mail" >"$WORK/stdout" || fail "-o: exit $?"
