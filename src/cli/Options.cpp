@@ -49,8 +49,9 @@ std::optional<ToolKind> ParseTool(std::string_view s) {
 std::optional<StrippedEncoding> ParseEncoding(std::string_view s) {
     std::string lower(s);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower == "euc-jp") return StrippedEncoding::EucJp;
-    if (lower == "shift_jis") return StrippedEncoding::ShiftJis;
+    for (const auto& info : StrippedEncodings()) {
+        if (lower == info.name) return info.id;
+    }
     return std::nullopt;
 }
 

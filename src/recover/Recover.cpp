@@ -393,6 +393,22 @@ void StrippedTextRecoverer::Feed(std::string_view piece, ByteString& out) {
 }
 void StrippedTextRecoverer::Finish(ByteString& out) { m_impl->Finish(out); }
 
+namespace {
+constexpr StrippedEncodingInfo kStrippedEncodings[] = {
+    {StrippedEncoding::EucJp, "euc-jp", "EUC-JP"},
+    {StrippedEncoding::ShiftJis, "shift_jis", "windows-31j"},
+};
+}  // namespace
+
+std::span<const StrippedEncodingInfo> StrippedEncodings() { return kStrippedEncodings; }
+
+const StrippedEncodingInfo& InfoOf(StrippedEncoding encoding) {
+    for (const auto& info : kStrippedEncodings) {
+        if (info.id == encoding) return info;
+    }
+    return kStrippedEncodings[0];
+}
+
 ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding) {
     ByteString out;
     out.reserve(bytes.size());

@@ -9,6 +9,7 @@
 // so do all bytes where the tools offer nothing.
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "view/EditBuffer.h"
@@ -16,6 +17,18 @@
 namespace skarvel {
 
 enum class StrippedEncoding { EucJp, ShiftJis };
+
+// Every encoding the recovery knows, in one table, so callers that try them
+// all (the command line, automatic repair, the editor's choice) pick up a new
+// one without change.
+struct StrippedEncodingInfo {
+    StrippedEncoding id;
+    const char* name;     // as the command line and explanations write it
+    const char* icuName;  // the converter that decodes the recovered bytes
+};
+
+std::span<const StrippedEncodingInfo> StrippedEncodings();
+const StrippedEncodingInfo& InfoOf(StrippedEncoding encoding);
 
 ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding);
 
