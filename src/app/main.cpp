@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("skarvel"));
     QApplication::setApplicationVersion(QStringLiteral("1.2"));
+#ifdef SKARVEL_APP_ID
+    QGuiApplication::setDesktopFileName(QStringLiteral(SKARVEL_APP_ID));
+#endif
     skarvel::CZubApp zub;
     if (!zub.InitInstance(QFile::decodeName(path))) return 1;
     return app.exec();
