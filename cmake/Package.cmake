@@ -9,7 +9,7 @@ set(CPACK_PACKAGE_NAME skarvel)
 set(CPACK_PACKAGE_VENDOR "The Skarvel developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${SKARVEL_MAINTAINER})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for repairing e-mail text damaged by mail systems")
 # CPack indents these lines and turns the empty one into " .".
@@ -53,6 +53,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dist/changelog.gz
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_CURRENT_BINARY_DIR};${PROJECT_NAME};${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME};/"
     "${CMAKE_CURRENT_BINARY_DIR};${PROJECT_NAME};debian;/")
+
+# `cpack --config build/CPackSourceConfig.cmake`: the sources, without
+# build trees or the repository's history.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git(/|$)" "/build[^/]*/" "/\\.cache/")
 
 include(CPack)
 

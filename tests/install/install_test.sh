@@ -51,6 +51,9 @@ if [ "$MODE" = gui ]; then
     metainfo=$ROOT/usr/share/metainfo/$APP_ID.metainfo.xml
     appstreamcli validate --no-net --strict "$metainfo" || fail "appstreamcli validate"
     grep -q "<release version=\"$VERSION\"" "$metainfo" || fail "metainfo lacks release $VERSION"
+    # The screenshot it points at is one the repository publishes.
+    shot=$(sed -n 's|.*<image>.*/\([^/]*\)</image>.*|\1|p' "$metainfo")
+    [ -f "$(dirname "$0")/../../docs/screenshots/$shot" ] || fail "metainfo shows $shot, not in docs/screenshots"
 
     # Each bitmap is as large as the folder it lies in says.
     for png in "$ROOT"/usr/share/icons/hicolor/*x*/apps/skarvel.png; do
