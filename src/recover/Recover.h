@@ -11,6 +11,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "view/EditBuffer.h"
 
@@ -39,10 +41,32 @@ struct PreferredReading {
     bool bLeave = true;  // the reading leaves the bytes as they are
 };
 
-// The reading preferred at offset p when a character starts there, judged
-// from the text around p (a few hundred bytes either side), so a tool window
-// can ask at every step. p must lie inside the text.
+// The reading that the recovery of the whole text takes at offset p, so a
+// tool's advice and the one-step recovery never disagree. The line holding p
+// is read as the tool walks it: being repaired, so the bytes already
+// repaired in it do not make it an intact line. Walking a text from its
+// start and taking every reading advised thus gives what
+// RecoverStrippedHighBits gives for it. Where p lies inside a character of
+// the recovery, the best reading with a character starting at p.
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p);
+
+// PreferredReadingAt for a tool window that asks at every step: the
+// recovery is kept while the text and the line asked about stay the same.
+class StrippedAdvice {
+public:
+    PreferredReading At(const ByteString& text, StrippedEncoding encoding, Offset p);
+
+private:
+    static std::vector<std::pair<Offset, PreferredReading>> Readings(const ByteString& text,
+                                                                     StrippedEncoding encoding,
+                                                                     Offset repairing,
+                                                                     Offset boundary);
+    bool m_bValid = false;
+    ByteString m_text;
+    StrippedEncoding m_encoding = StrippedEncoding::EucJp;
+    Offset m_lineStart = 0;
+    std::vector<std::pair<Offset, PreferredReading>> m_readings;  // by start
+};
 
 // The same recovery over a text that arrives in pieces, in bounded memory:
 // bytes are written once every likely reading of the text so far agrees on
@@ -67,7 +91,7 @@ public:
 
 private:
     class Impl;
-    friend PreferredReading PreferredReadingAt(const ByteString&, StrippedEncoding, Offset);
+    friend class StrippedAdvice;
     std::unique_ptr<Impl> m_impl;
 };
 
