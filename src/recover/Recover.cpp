@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "recover/CharModel.h"
@@ -95,6 +96,10 @@ struct Hyp {
     Offset pos = 0;  // where the reading ends
     Reading reading;
     bool bRepairing = false;  // has changed a byte of an intact line
+    // The closest other reading dropped on the way here: how much dearer it
+    // was, and where it parted from this one.
+    double margin = std::numeric_limits<double>::infinity();
+    Offset closeFrom = 0;
 };
 
 }  // namespace
@@ -121,16 +126,23 @@ public:
         while (m_next + 2 < End() && SeeLine()) Step(out);
     }
 
+    bool Ended() const { return m_bEnded; }
+
     void Finish(ByteString& out) {
         m_bEnded = true;
         while (m_next < End() && SeeLine()) Step(out);
         auto& last = m_pending[m_next & 3];
         if (last.empty()) return;  // unreachable: every position has a reading
-        const auto best = *std::min_element(last.begin(), last.end(), [&](int x, int y) {
-            return m_hyps[x].cost < m_hyps[y].cost;
-        });
+        std::sort(last.begin(), last.end(),
+                  [&](int x, int y) { return m_hyps[x].cost < m_hyps[y].cost; });
+        const std::int32_t best = last[0];
+        if (last.size() > 1) Merge(m_hyps[best], m_hyps[last[1]]);
         Commit(best, out);
     }
+
+    // Collected from now on: stretches whose reading won by less than this.
+    double m_explainBelow = 0;
+    std::vector<UncertainSpan> m_uncertain;
 
 private:
     Offset End() const { return m_base + static_cast<Offset>(m_in.size()); }
@@ -268,12 +280,25 @@ private:
             // read is part of the state.
             if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
                 AfterCr(o) == AfterCr(h)) {
-                if (h.cost < o.cost) o = h;
+                Merge(o, h);
                 return;
             }
         }
         bucket.push_back(static_cast<std::int32_t>(m_hyps.size()));
         m_hyps.push_back(h);
+    }
+
+    // Two readings meet in one state: the dearer one is dropped, and when it
+    // came close, how close is kept with the one that stays.
+    void Merge(Hyp& o, const Hyp& h) {
+        const double margin = std::abs(h.cost - o.cost);
+        const Offset from =
+            margin < m_explainBelow ? m_hyps[CommonAncestor({o.parent, h.parent})].pos : Offset{-1};
+        if (h.cost < o.cost) o = h;
+        if (from >= 0 && margin < o.margin) {
+            o.margin = margin;
+            o.closeFrom = from;
+        }
     }
 
     // The cost of reading x after h. The model was trained on lines of
@@ -413,6 +438,17 @@ private:
             std::min<Offset>(std::max<Offset>(64, pendingNow + pendingNow / 2), m_maxPending + 1);
     }
 
+    void NoteUncertain(const UncertainSpan& u) {
+        if (!m_uncertain.empty() && u.start < m_uncertain.back().end) {
+            UncertainSpan& last = m_uncertain.back();
+            last.start = std::min(last.start, u.start);
+            last.end = std::max(last.end, u.end);
+            last.margin = std::min(last.margin, u.margin);
+        } else {
+            m_uncertain.push_back(u);
+        }
+    }
+
     // Writes the readings from the root to hypothesis `to`, which becomes the
     // new root; everything before it is dropped.
     void Commit(std::int32_t to, ByteString& out) {
@@ -421,6 +457,7 @@ private:
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             const Hyp& h = m_hyps[*it];
             if (m_record) m_record->emplace_back(h.pos - h.reading.len, h.reading);
+            if (h.margin < m_explainBelow) NoteUncertain({h.closeFrom, h.pos, h.margin});
             out.append(reinterpret_cast<const char*>(h.reading.out.data()), h.reading.len);
         }
         const Offset newBase = m_hyps[to].pos;
@@ -458,6 +495,16 @@ void StrippedTextRecoverer::Feed(std::string_view piece, ByteString& out) {
     m_impl->Feed(piece, out);
 }
 void StrippedTextRecoverer::Finish(ByteString& out) { m_impl->Finish(out); }
+void StrippedTextRecoverer::ExplainBelow(double margin) { m_impl->m_explainBelow = margin; }
+std::vector<UncertainSpan> StrippedTextRecoverer::TakeUncertain() {
+    // The last one may still grow while more is written.
+    std::vector<UncertainSpan> taken;
+    auto& all = m_impl->m_uncertain;
+    const std::size_t keep = all.empty() || m_impl->Ended() ? 0 : 1;
+    taken.assign(all.begin(), all.end() - static_cast<std::ptrdiff_t>(keep));
+    all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(keep));
+    return taken;
+}
 
 namespace {
 constexpr StrippedEncodingInfo kStrippedEncodings[] = {

@@ -68,6 +68,14 @@ private:
     std::vector<std::pair<Offset, PreferredReading>> m_readings;  // by start
 };
 
+// A stretch of the text whose recovery was a close call: another reading of
+// bytes [start, end) was only `margin` less likely (in natural log units).
+struct UncertainSpan {
+    Offset start = 0;
+    Offset end = 0;
+    double margin = 0;
+};
+
 // The same recovery over a text that arrives in pieces, in bounded memory:
 // bytes are written once every likely reading of the text so far agrees on
 // them, or, failing that for a long stretch, by the best reading so far.
@@ -86,6 +94,12 @@ public:
     void Feed(std::string_view piece, ByteString& out);
     // The text has ended: appends the rest.
     void Finish(ByteString& out);
+
+    // From now on, notes the stretches whose reading won by less than
+    // `margin` over another.
+    void ExplainBelow(double margin);
+    // The stretches noted in the bytes written so far, in order, each once.
+    std::vector<UncertainSpan> TakeUncertain();
 
     static constexpr Offset kMaxPending = 16384;
 
