@@ -47,7 +47,9 @@ struct PreferredReading {
 // repaired in it do not make it an intact line. Walking a text from its
 // start and taking every reading advised thus gives what
 // RecoverStrippedHighBits gives for it. Where p lies inside a character of
-// the recovery, the best reading with a character starting at p.
+// the recovery, the best reading with a character starting at p. A text
+// longer than StrippedAdvice::kWholeText is read in a window of whole lines
+// around p reaching far past where the recovery settles.
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p);
 
 // PreferredReadingAt for a tool window that asks at every step: the
@@ -58,9 +60,14 @@ public:
 
 private:
     static std::vector<std::pair<Offset, PreferredReading>> Readings(const ByteString& text,
+                                                                     Offset lo, Offset hi,
                                                                      StrippedEncoding encoding,
                                                                      Offset repairing,
                                                                      Offset boundary);
+    // Texts up to this size are recovered whole for the advice; a longer one
+    // in a window of this reach around the line asked about.
+    static constexpr Offset kWholeText = Offset{1} << 18;
+    static constexpr Offset kReach = Offset{1} << 15;
     bool m_bValid = false;
     ByteString m_text;
     StrippedEncoding m_encoding = StrippedEncoding::EucJp;

@@ -327,6 +327,35 @@ TEST(StrippedAdvice, EnterThroughAMailGivesTheRecovery) {
     }
 }
 
+// In a text too long to be recovered whole at every step, the advice for a
+// line far inside it still walks to what the recovery of the whole gives.
+TEST(StrippedAdvice, WalksALineOfALongTextAsTheWholeRecovery) {
+    for (const Encoding& e : kEncodings) {
+        const ByteString mail = Stripped(Mail(e));
+        ByteString text;
+        while (text.size() < 300000) text += mail;
+        const ByteString whole = RecoverStrippedHighBits(text, e.kind);
+        const ToolKind tool = e.kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
+        // The body's first line of tabs, in a copy
+        // of the mail in the middle.
+        const std::size_t from = text.size() / 2 / mail.size() * mail.size() + mail.find('\t');
+        const std::size_t to = from + 40;
+        StrippedAdvice advice;
+        Offset p = static_cast<Offset>(text.rfind('\n', from) + 1);
+        while (p < static_cast<Offset>(to)) {
+            const PreferredReading r = advice.At(text, e.kind, p);
+            if (r.bLeave || r.candidate == 0) {
+                p += std::max<Offset>(1, r.length);
+                continue;
+            }
+            const ByteString c = ComputeCandidates(tool, text, p).cand[r.candidate - 1];
+            text.replace(static_cast<std::size_t>(p), c.size(), c);
+            p += static_cast<Offset>(c.size());
+        }
+        EXPECT_EQ(Hex(text.substr(from, to - from)), Hex(whole.substr(from, to - from))) << e.label;
+    }
+}
+
 // After the user chose a reading against the advice, the advice for the
 // rest is read from the text as it now is, not from what it was.
 TEST(StrippedAdvice, FollowsTheTextAfterAnOverride) {
