@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,13 +298,15 @@ TEST(RecoverStrippedHighBits, KeepsTheLayoutOfAMail) {
     }
 }
 
-// Pressing Enter through a text in the S-JIS or EUC tool: the advised
-// reading taken where there is one, else the character stepped over.
-ByteString EnterThrough(ByteString text, StrippedEncoding kind) {
+// Pressing Enter in the S-JIS or EUC tool from `from` until `to` (the end
+// of the text): the advised reading taken where there is one, else the
+// character stepped over.
+ByteString EnterThrough(ByteString text, StrippedEncoding kind, Offset from = 0,
+                        std::optional<Offset> to = std::nullopt) {
     const ToolKind tool = kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
     StrippedAdvice advice;
-    Offset p = 0;
-    while (p + 1 < static_cast<Offset>(text.size())) {
+    Offset p = from;
+    while (p + 1 < static_cast<Offset>(text.size()) && (!to || p < *to)) {
         const PreferredReading r = advice.At(text, kind, p);
         if (r.bLeave || r.candidate == 0) {
             p += std::max<Offset>(1, r.length);
@@ -335,23 +338,11 @@ TEST(StrippedAdvice, WalksALineOfALongTextAsTheWholeRecovery) {
         ByteString text;
         while (text.size() < 300000) text += mail;
         const ByteString whole = RecoverStrippedHighBits(text, e.kind);
-        const ToolKind tool = e.kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
-        // The body's first line of tabs, in a copy
-        // of the mail in the middle.
+        // The body's first line of tabs, in a copy of the mail in the middle.
         const std::size_t from = text.size() / 2 / mail.size() * mail.size() + mail.find('\t');
         const std::size_t to = from + 40;
-        StrippedAdvice advice;
-        Offset p = static_cast<Offset>(text.rfind('\n', from) + 1);
-        while (p < static_cast<Offset>(to)) {
-            const PreferredReading r = advice.At(text, e.kind, p);
-            if (r.bLeave || r.candidate == 0) {
-                p += std::max<Offset>(1, r.length);
-                continue;
-            }
-            const ByteString c = ComputeCandidates(tool, text, p).cand[r.candidate - 1];
-            text.replace(static_cast<std::size_t>(p), c.size(), c);
-            p += static_cast<Offset>(c.size());
-        }
+        text = EnterThrough(text, e.kind, static_cast<Offset>(text.rfind('\n', from) + 1),
+                            static_cast<Offset>(to));
         EXPECT_EQ(Hex(text.substr(from, to - from)), Hex(whole.substr(from, to - from))) << e.label;
     }
 }
