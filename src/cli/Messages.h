@@ -31,7 +31,11 @@ Commands:
                     put back the high bits that a 7-bit mail path stripped from
                     Japanese text: at each byte a language model picks among the
                     readings the EUC or S-JIS tool offers, or leaves the byte;
-                    the text keeps its length, intact lines stay as they are
+                    the text keeps its length, intact lines stay as they are;
+                    with --explain, also write on standard error one line
+                    "uncertain S:E margin M" for each stretch [S, E) where
+                    another reading came close (M below 4: at least 1/55 as
+                    likely as the one taken), to check by hand
 
 Options:
   --caret K          the caret offset (default 0)
@@ -52,6 +56,9 @@ Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage,
 3 the selection or caret lies outside the text (nothing is written).
 )";
 
+// One stretch whose recovery was a close call, as `recover --explain` lists it.
+inline constexpr const char* kUncertainSpan = "uncertain %lld:%lld margin %.1f\n";
+
 inline constexpr const char* kTryHelp = "Try 'skarvel-repair --help'.";
 
 // Usage problems; %s is the offending argument where there is one.
@@ -66,6 +73,9 @@ inline constexpr const char* kToolMissing = "candidates needs --tool sjis|euc|ge
 inline constexpr const char* kBadEncoding = "unknown encoding '%s' (euc-jp or shift_jis)";
 inline constexpr const char* kEncodingMissing = "recover needs --encoding euc-jp|shift_jis";
 inline constexpr const char* kEncodingNotHere = "--encoding belongs to the recover command only";
+inline constexpr const char* kExplainNotHere = "--explain belongs to the recover command only";
+inline constexpr const char* kExplainWholeText =
+    "--explain works on the whole text, without --select or --show-selection";
 inline constexpr const char* kToolNotHere = "--tool belongs to the candidates command only";
 inline constexpr const char* kCaretAndSelect = "--caret and --select cannot be combined";
 inline constexpr const char* kOutTwice = "-o and --in-place cannot be combined";

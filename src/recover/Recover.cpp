@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "recover/CharModel.h"
@@ -31,9 +33,11 @@ constexpr double kIntactLinePenalty = 16.0;
 // How far ahead a line is scanned for intact bytes before its first byte is
 // read; a longer line is judged a stretch at a time.
 constexpr std::size_t kLineLookahead = 4096;
-// In a text whose lines end in CR LF, a lone CR or LF is almost always a
-// stripped Shift_JIS lead byte (0x8D, 0x8A) rather than a line end.
-constexpr double kLoneLineEndPenalty = 8.0;
+// How likely a text is to mix its kinds of line end (LF, CR LF, lone CR).
+// Most keep to one kind, so once a reading has taken a few line ends of one
+// kind, one of another kind is dear: in a CR LF text a lone CR or LF is
+// almost always a stripped Shift_JIS lead byte (0x8D, 0x8A).
+constexpr double kMixedLineEnds = 0.01;
 // Bytes that form no character are all but never what was sent; the model
 // alone would rate them like any rare character.
 constexpr double kNoCharPenalty = 20.0;
@@ -42,6 +46,9 @@ constexpr double kNoCharPenalty = 20.0;
 // offsets that, which the dev texts bear out.
 constexpr double kCharBias = -1.5;
 constexpr CharId kCarriageReturn = 0x0D;
+// A line end right after another, a blank line: common between paragraphs
+// and around headers, but absent from the model's training lines.
+constexpr double kBlankLineCost = 2.5;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
 bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
@@ -55,14 +62,44 @@ struct Reading {
     CharId id = 0;
 };
 
+enum LineEnd : std::uint8_t { kLf, kCrLf, kLoneCr, kLineEndKinds };
+
+// The line ends a reading has taken so far, by kind.
+struct LineEndCounts {
+    std::array<std::uint32_t, kLineEndKinds> n{};
+
+    // -ln P(the next line end is of this kind | the kinds seen so far), the
+    // text either keeping to one kind, or mixing them at rates it has shown
+    // (the rule of succession).
+    double Cost(LineEnd kind) const {
+        const double total = static_cast<double>(n[kLf]) + n[kCrLf] + n[kLoneCr];
+        const double kinds = kLineEndKinds;
+        const double mixed = (n[kind] + 1) / (total + kinds);
+        if (total == 0 || n[kLf] + n[kCrLf] + n[kLoneCr] != *std::max_element(n.begin(), n.end())) {
+            return -std::log(mixed);  // nothing seen yet, or already mixed
+        }
+        // How likely the line ends seen, all of one kind, are under each
+        // account of the text.
+        const double oneKind = (1 - kMixedLineEnds) / kinds;
+        const double mixing = kMixedLineEnds * 2 / ((total + 1) * (total + 2));
+        const double pOneKind = oneKind / (oneKind + mixing);
+        return -std::log((1 - pOneKind) * mixed + (n[kind] == total ? pOneKind : 0.0));
+    }
+};
+
 struct Hyp {
     double cost = 0;
+    LineEndCounts lineEnds;
     CharId a = recover::kNewline;
     CharId b = recover::kNewline;
     std::int32_t parent = -1;
     Offset pos = 0;  // where the reading ends
     Reading reading;
     bool bRepairing = false;  // has changed a byte of an intact line
+    // The closest other reading dropped on the way here: how much dearer it
+    // was, and where it parted from this one.
+    double margin = std::numeric_limits<double>::infinity();
+    Offset closeFrom = 0;
 };
 
 }  // namespace
@@ -81,22 +118,31 @@ public:
 
     // Readings are recorded instead of written, for PreferredReadingAt.
     std::vector<std::pair<Offset, Reading>>* m_record = nullptr;
+    // A byte of the line a tool is walking through, -1 if none.
+    Offset m_repairing = -1;
 
     void Feed(std::string_view piece, ByteString& out) {
         m_in.append(piece);
         while (m_next + 2 < End() && SeeLine()) Step(out);
     }
 
+    bool Ended() const { return m_bEnded; }
+
     void Finish(ByteString& out) {
         m_bEnded = true;
         while (m_next < End() && SeeLine()) Step(out);
         auto& last = m_pending[m_next & 3];
         if (last.empty()) return;  // unreachable: every position has a reading
-        const auto best = *std::min_element(last.begin(), last.end(), [&](int x, int y) {
-            return m_hyps[x].cost < m_hyps[y].cost;
-        });
+        std::sort(last.begin(), last.end(),
+                  [&](int x, int y) { return m_hyps[x].cost < m_hyps[y].cost; });
+        const std::int32_t best = last[0];
+        if (last.size() > 1) Merge(m_hyps[best], m_hyps[last[1]]);
         Commit(best, out);
     }
+
+    // Collected from now on: stretches whose reading won by less than this.
+    double m_explainBelow = 0;
+    std::vector<UncertainSpan> m_uncertain;
 
 private:
     Offset End() const { return m_base + static_cast<Offset>(m_in.size()); }
@@ -113,13 +159,14 @@ private:
         if (lf == ByteString::npos || lf >= limit) {
             if (!m_bEnded && m_in.size() - from < kLineLookahead) return false;
             lf = limit - 1;
-        } else if (lf > from && m_in[lf - 1] == '\r') {
-            m_bCrLfText = true;
         }
         m_lineEnd = m_base + static_cast<Offset>(lf) + 1;
         m_bIntactLine = std::any_of(m_in.begin() + static_cast<std::ptrdiff_t>(from),
                                     m_in.begin() + static_cast<std::ptrdiff_t>(lf) + 1,
                                     [](char c) { return High(static_cast<unsigned char>(c)); });
+        // The line a tool is walking through is being repaired: its intact
+        // bytes are the ones repaired so far.
+        if (m_repairing >= m_next && m_repairing < m_lineEnd) m_bIntactLine = false;
         return true;
     }
     unsigned char At(Offset i) const { return static_cast<unsigned char>(m_in[i - m_base]); }
@@ -233,12 +280,86 @@ private:
             // read is part of the state.
             if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
                 AfterCr(o) == AfterCr(h)) {
-                if (h.cost < o.cost) o = h;
+                Merge(o, h);
                 return;
             }
         }
         bucket.push_back(static_cast<std::int32_t>(m_hyps.size()));
         m_hyps.push_back(h);
+    }
+
+    // Two readings meet in one state: the dearer one is dropped, and when it
+    // came close, how close is kept with the one that stays.
+    void Merge(Hyp& o, const Hyp& h) {
+        const double margin = std::abs(h.cost - o.cost);
+        const Offset from =
+            margin < m_explainBelow ? m_hyps[CommonAncestor({o.parent, h.parent})].pos : Offset{-1};
+        if (h.cost < o.cost) o = h;
+        if (from >= 0 && margin < o.margin) {
+            o.margin = margin;
+            o.closeFrom = from;
+        }
+    }
+
+    // The cost of reading x after h. The model was trained on lines of
+    // text and knows nothing of the layout that mail adds around them, so
+    // that part comes from the structure of the text instead.
+    double CharCost(CharId a, CharId b, double weight, CharId c) const {
+        if (c == recover::kNewline && b == recover::kNewline) return kBlankLineCost;
+        return m_model.CostAfter(weight, a, b, c);
+    }
+
+    // Hypothesis i followed by reading x, which starts at p.
+    Hyp Extend(std::int32_t i, double weight, const Reading& x, Offset p) const {
+        const Hyp& h = m_hyps[i];
+        Hyp next;
+        next.parent = i;
+        next.pos = p + x.len;
+        next.reading = x;
+        next.cost = h.cost;
+        next.lineEnds = h.lineEnds;
+        next.a = h.a;
+        next.b = h.b;
+        next.bRepairing = h.bRepairing;
+        if (AfterCr(h) && x.id != recover::kNewline) {
+            // The CR before ended a line of its own.
+            next.cost += LineEndCost(next, kLoneCr) + CharCost(h.a, h.b, weight, recover::kNewline);
+            next.a = next.b = recover::kNewline;
+            next.bRepairing = false;
+        }
+        if (x.id == kCarriageReturn) {
+            // What follows tells whether it ends the line or begins a CR LF;
+            // the context stays as it was until then.
+            return next;
+        }
+        if (x.id == recover::kNewline) {
+            next.cost += LineEndCost(next, AfterCr(h) ? kCrLf : kLf);
+        }
+        const double w =
+            next.b == h.b && next.a == h.a ? weight : m_model.ContextWeight(next.a, next.b);
+        next.cost += CharCost(next.a, next.b, w, x.id) + kCharBias;
+        if (x.id == recover::kNoChar) next.cost += kNoCharPenalty;
+        if (m_bIntactLine && !x.bLeave && !next.bRepairing) {
+            next.cost += kIntactLinePenalty;
+            next.bRepairing = true;
+        }
+        // Every line starts afresh, as the model was trained.
+        if (x.id == recover::kNewline) {
+            next.a = next.b = recover::kNewline;
+            next.bRepairing = false;
+        } else {
+            next.a = next.b;
+            next.b = x.id;
+        }
+        return next;
+    }
+
+    // The cost of a line end of this kind after the ones the hypothesis
+    // has taken, which it then counts.
+    static double LineEndCost(Hyp& h, LineEnd kind) {
+        const double cost = h.lineEnds.Cost(kind);
+        ++h.lineEnds.n[kind];
+        return cost;
     }
 
     void Step(ByteString& out) {
@@ -260,37 +381,8 @@ private:
         m_from.swap(bucket);
         bucket.clear();
         for (const std::int32_t i : m_from) {
-            const Hyp h = m_hyps[i];
-            const double weight = m_model.ContextWeight(h.a, h.b);
-            for (int k = 0; k < n; ++k) {
-                const Reading& x = readings[k];
-                Hyp next;
-                next.parent = i;
-                next.pos = p + x.len;
-                next.reading = x;
-                next.bRepairing = h.bRepairing && x.id != recover::kNewline;
-                if (m_bCrLfText && AfterCr(h) != (x.id == recover::kNewline)) {
-                    next.cost += kLoneLineEndPenalty;
-                }
-                if (x.id == kCarriageReturn) {
-                    // A line ends in LF or CR LF alike: CR costs nothing.
-                    next.cost += h.cost;
-                    next.a = h.a;
-                    next.b = h.b;
-                } else {
-                    next.cost += h.cost + m_model.CostAfter(weight, h.a, h.b, x.id);
-                    if (x.id == recover::kNoChar) next.cost += kNoCharPenalty;
-                    next.cost += kCharBias;
-                    if (m_bIntactLine && !x.bLeave && !h.bRepairing) {
-                        next.cost += kIntactLinePenalty;
-                        next.bRepairing = true;
-                    }
-                    // Every line starts afresh, as the model was trained.
-                    next.a = x.id == recover::kNewline ? recover::kNewline : h.b;
-                    next.b = x.id;
-                }
-                Add(next);
-            }
+            const double weight = m_model.ContextWeight(m_hyps[i].a, m_hyps[i].b);
+            for (int k = 0; k < n; ++k) Add(Extend(i, weight, readings[k], p));
         }
         if (m_next - m_base >= m_checkAt) Settle(out);
     }
@@ -346,6 +438,17 @@ private:
             std::min<Offset>(std::max<Offset>(64, pendingNow + pendingNow / 2), m_maxPending + 1);
     }
 
+    void NoteUncertain(const UncertainSpan& u) {
+        if (!m_uncertain.empty() && u.start < m_uncertain.back().end) {
+            UncertainSpan& last = m_uncertain.back();
+            last.start = std::min(last.start, u.start);
+            last.end = std::max(last.end, u.end);
+            last.margin = std::min(last.margin, u.margin);
+        } else {
+            m_uncertain.push_back(u);
+        }
+    }
+
     // Writes the readings from the root to hypothesis `to`, which becomes the
     // new root; everything before it is dropped.
     void Commit(std::int32_t to, ByteString& out) {
@@ -354,6 +457,7 @@ private:
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             const Hyp& h = m_hyps[*it];
             if (m_record) m_record->emplace_back(h.pos - h.reading.len, h.reading);
+            if (h.margin < m_explainBelow) NoteUncertain({h.closeFrom, h.pos, h.margin});
             out.append(reinterpret_cast<const char*>(h.reading.out.data()), h.reading.len);
         }
         const Offset newBase = m_hyps[to].pos;
@@ -382,7 +486,6 @@ private:
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;  // the end of the line whose kind is known
     bool m_bIntactLine = false;
-    bool m_bCrLfText = false;  // a line seen so far ended in CR LF
 };
 
 StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding, Offset maxPending)
@@ -392,6 +495,16 @@ void StrippedTextRecoverer::Feed(std::string_view piece, ByteString& out) {
     m_impl->Feed(piece, out);
 }
 void StrippedTextRecoverer::Finish(ByteString& out) { m_impl->Finish(out); }
+void StrippedTextRecoverer::ExplainBelow(double margin) { m_impl->m_explainBelow = margin; }
+std::vector<UncertainSpan> StrippedTextRecoverer::TakeUncertain() {
+    // The last one may still grow while more is written.
+    std::vector<UncertainSpan> taken;
+    auto& all = m_impl->m_uncertain;
+    const std::size_t keep = all.empty() || m_impl->Ended() ? 0 : 1;
+    taken.assign(all.begin(), all.end() - static_cast<std::ptrdiff_t>(keep));
+    all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(keep));
+    return taken;
+}
 
 namespace {
 constexpr StrippedEncodingInfo kStrippedEncodings[] = {
@@ -418,30 +531,81 @@ ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding enc
     return out;
 }
 
-PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p) {
-    constexpr Offset kSpan = 256;
-    const Offset n = static_cast<Offset>(text.size());
-    PreferredReading result;
-    if (p < 0 || p >= n) return result;
-    const Offset lo = std::max<Offset>(0, p - kSpan);
-    const Offset hi = std::min(n, p + kSpan);
-    StrippedTextRecoverer::Impl impl(encoding, p - lo, StrippedTextRecoverer::kMaxPending);
+namespace {
+
+PreferredReading InToolTerms(const Reading& x) {
+    PreferredReading r;
+    r.length = x.len;
+    r.candidate = x.candidate;
+    r.bLeave = x.bLeave;
+    return r;
+}
+
+}  // namespace
+
+// The recovery of text[lo, hi), as the tools see it. With a boundary the
+// readings must also start a character there.
+std::vector<std::pair<Offset, PreferredReading>> StrippedAdvice::Readings(const ByteString& text,
+                                                                          Offset lo, Offset hi,
+                                                                          StrippedEncoding encoding,
+                                                                          Offset repairing,
+                                                                          Offset boundary) {
+    StrippedTextRecoverer::Impl impl(encoding,
+                                     boundary == kNoBoundary ? kNoBoundary : boundary - lo,
+                                     StrippedTextRecoverer::kMaxPending);
     std::vector<std::pair<Offset, Reading>> readings;
     impl.m_record = &readings;
+    impl.m_repairing = repairing - lo;
     ByteString ignored;
     impl.Feed(std::string_view(text).substr(static_cast<std::size_t>(lo),
                                             static_cast<std::size_t>(hi - lo)),
               ignored);
     impl.Finish(ignored);
-    for (const auto& [start, x] : readings) {
-        if (start == p - lo) {
-            result.length = x.len;
-            result.candidate = x.candidate;
-            result.bLeave = x.bLeave;
-            break;
-        }
+    std::vector<std::pair<Offset, PreferredReading>> out;
+    out.reserve(readings.size());
+    for (const auto& [start, x] : readings) out.emplace_back(lo + start, InToolTerms(x));
+    return out;
+}
+
+PreferredReading StrippedAdvice::At(const ByteString& text, StrippedEncoding encoding, Offset p) {
+    const Offset n = static_cast<Offset>(text.size());
+    if (p < 0 || p >= n) return {};
+    const auto lineStartAt = [&](Offset q) {
+        return q <= 0 ? Offset{0}
+                      : static_cast<Offset>(text.rfind('\n', static_cast<std::size_t>(q - 1)) + 1);
+    };
+    const Offset lineStart = lineStartAt(p);
+    // A long text is read a long stretch of whole lines either side of the
+    // line asked about: the recovery settles far sooner than that, so its
+    // choices there are the whole text's, at a bounded cost per step.
+    Offset lo = 0;
+    Offset hi = n;
+    if (n > kWholeText) {
+        lo = lineStartAt(std::max<Offset>(0, lineStart - kReach));
+        const std::size_t end = text.find('\n', static_cast<std::size_t>(std::min(n, p + kReach)));
+        hi = end == ByteString::npos ? n : static_cast<Offset>(end) + 1;
     }
-    return result;
+    if (!m_bValid || m_encoding != encoding || m_lineStart != lineStart || m_text != text) {
+        m_readings = Readings(text, lo, hi, encoding, p, kNoBoundary);
+        m_text = text;
+        m_encoding = encoding;
+        m_lineStart = lineStart;
+        m_bValid = true;
+    }
+    const auto at = std::lower_bound(m_readings.begin(), m_readings.end(), p,
+                                     [](const auto& r, Offset q) { return r.first < q; });
+    if (at != m_readings.end() && at->first == p) return at->second;
+    // p lies inside a character of the recovery: read from there on as the
+    // tool is asked, a character starting at p.
+    for (const auto& [start, r] : Readings(text, lo, hi, encoding, p, p)) {
+        if (start == p) return r;
+    }
+    return {};
+}
+
+PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p) {
+    StrippedAdvice advice;
+    return advice.At(text, encoding, p);
 }
 
 }  // namespace skarvel

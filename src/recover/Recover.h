@@ -11,6 +11,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "view/EditBuffer.h"
 
@@ -39,10 +41,47 @@ struct PreferredReading {
     bool bLeave = true;  // the reading leaves the bytes as they are
 };
 
-// The reading preferred at offset p when a character starts there, judged
-// from the text around p (a few hundred bytes either side), so a tool window
-// can ask at every step. p must lie inside the text.
+// The reading that the recovery of the whole text takes at offset p, so a
+// tool's advice and the one-step recovery never disagree. The line holding p
+// is read as the tool walks it: being repaired, so the bytes already
+// repaired in it do not make it an intact line. Walking a text from its
+// start and taking every reading advised thus gives what
+// RecoverStrippedHighBits gives for it. Where p lies inside a character of
+// the recovery, the best reading with a character starting at p. A text
+// longer than StrippedAdvice::kWholeText is read in a window of whole lines
+// around p reaching far past where the recovery settles.
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p);
+
+// PreferredReadingAt for a tool window that asks at every step: the
+// recovery is kept while the text and the line asked about stay the same.
+class StrippedAdvice {
+public:
+    PreferredReading At(const ByteString& text, StrippedEncoding encoding, Offset p);
+
+private:
+    static std::vector<std::pair<Offset, PreferredReading>> Readings(const ByteString& text,
+                                                                     Offset lo, Offset hi,
+                                                                     StrippedEncoding encoding,
+                                                                     Offset repairing,
+                                                                     Offset boundary);
+    // Texts up to this size are recovered whole for the advice; a longer one
+    // in a window of this reach around the line asked about.
+    static constexpr Offset kWholeText = Offset{1} << 18;
+    static constexpr Offset kReach = Offset{1} << 15;
+    bool m_bValid = false;
+    ByteString m_text;
+    StrippedEncoding m_encoding = StrippedEncoding::EucJp;
+    Offset m_lineStart = 0;
+    std::vector<std::pair<Offset, PreferredReading>> m_readings;  // by start
+};
+
+// A stretch of the text whose recovery was a close call: another reading of
+// bytes [start, end) was only `margin` less likely (in natural log units).
+struct UncertainSpan {
+    Offset start = 0;
+    Offset end = 0;
+    double margin = 0;
+};
 
 // The same recovery over a text that arrives in pieces, in bounded memory:
 // bytes are written once every likely reading of the text so far agrees on
@@ -63,11 +102,17 @@ public:
     // The text has ended: appends the rest.
     void Finish(ByteString& out);
 
+    // From now on, notes the stretches whose reading won by less than
+    // `margin` over another.
+    void ExplainBelow(double margin);
+    // The stretches noted in the bytes written so far, in order, each once.
+    std::vector<UncertainSpan> TakeUncertain();
+
     static constexpr Offset kMaxPending = 16384;
 
 private:
     class Impl;
-    friend PreferredReading PreferredReadingAt(const ByteString&, StrippedEncoding, Offset);
+    friend class StrippedAdvice;
     std::unique_ptr<Impl> m_impl;
 };
 
