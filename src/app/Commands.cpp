@@ -246,7 +246,7 @@ constexpr MenuEntry kDocumentMenu[] = {
     {2, nullptr, ID_INSERT_ESCAPE},
     {1, "&Encryption", 0},
     {2, nullptr, ID_ROT13},
-    {0, "&Window", 0},
+    {0, "&Window", 0, true},
     {1, nullptr, ID_WINDOW_NEW},
     {1, nullptr, ID_WINDOW_CASCADE},
     {1, nullptr, ID_WINDOW_TILE_HORZ},

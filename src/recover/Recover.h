@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

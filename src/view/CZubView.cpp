@@ -5,11 +5,11 @@
 #include <QFontDialog>
 #include <QGroupBox>
 
-#include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
 #include "framework/FindReplaceDlg.h"
 #include "framework/Prompt.h"
 #include "framework/print/ByteTextPrintSource.h"
+#include "framework/print/PrintHost.h"
 #include "framework/print/PrintPreviewWindow.h"
 #include "framework/print/Printing.h"
 #include "recover/Recover.h"
@@ -99,24 +99,31 @@ PrintRequest CZubView::MakePrintRequest() const {
     return r;
 }
 
+namespace {
+// The main window hosts every view and keeps the program's printer.
+PrintHost* Host() { return dynamic_cast<PrintHost*>(MainWindow()); }
+}  // namespace
+
 void CZubView::OnFilePrint() {
-    CZubApp* app = CZubApp::Instance();
-    if (!app) return;
+    PrintHost* host = Host();
+    if (!host) return;
     PrintHooks hooks;
     hooks.choosePrinter = [](QPrinter& printer, QWidget* parent) {
         return GetPrompter().ChoosePrinter(parent, printer);
     };
     hooks.report = [](const QString& message, QWidget*) { AfxMessageBox(message); };
-    PrintWithDialog(MainWindow(), app->Printer(), MakePrintRequest(), hooks);
+    PrintWithDialog(MainWindow(), host->Printer(), MakePrintRequest(), hooks);
 }
 
 void CZubView::OnFilePrintPreview() {
-    CZubApp* app = CZubApp::Instance();
-    if (!app) return;
-    auto* preview = new PrintPreviewWindow(MakePrintRequest(), app->Printer(), app->PreviewPages(),
-                                           MainWindow());
+    PrintHost* host = Host();
+    if (!host) return;
+    auto* preview = new PrintPreviewWindow(MakePrintRequest(), host->Printer(),
+                                           host->PreviewPages(), MainWindow());
     preview->setAttribute(Qt::WA_DeleteOnClose);
-    connect(preview, &PrintPreviewWindow::PreviewPagesChanged, app, &CZubApp::SetPreviewPages);
+    // The preview is a child of the host window, so the host outlives it.
+    connect(preview, &PrintPreviewWindow::PreviewPagesChanged, preview,
+            [host](int pages) { host->SetPreviewPages(pages); });
     // "Print..." in the preview leaves it for the print dialog of this view.
     QPointer<CZubView> self(this);
     connect(preview, &PrintPreviewWindow::PrintRequested, this, [self] {

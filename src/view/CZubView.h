@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/Commands.h"
+#include "framework/CmdState.h"
 #include "framework/print/Printing.h"
 #include "framework/text/ByteTextView.h"
 #include "framework/text/ViewEditBuffer.h"
