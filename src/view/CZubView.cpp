@@ -142,34 +142,8 @@ void CZubView::Report(RepairOutcome outcome) {
         emit inputRefused(ViewMessages::ResultTooLong(m_buffer.GetLimit()));
 }
 
-void CZubView::OnRepairHighBitSet() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, SetHighBit, RepairWriteBack::SameLength,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairHighBitClear() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, ClearHighBit, RepairWriteBack::SameLength,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairHighBitToggle() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, ToggleHighBit, RepairWriteBack::SameLength,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairRot13() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, Rot13, RepairWriteBack::SameLength,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairHexToChar() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, HexToChar, RepairWriteBack::Resized,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairJis() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, RepairJis, RepairWriteBack::Resized,
-                            m_bHoldSelection));
+void CZubView::RunRepair(const ByteTransform& transform, RepairWriteBack writeBack) {
+    Report(RunRepairCommand(m_buffer, *m_pDocument, transform, writeBack, m_bHoldSelection));
 }
 
 void CZubView::OnRepairRecoverEuc() { RecoverStripped(StrippedEncoding::EucJp); }

@@ -34,7 +34,8 @@ TEST(CommandTable, EveryKeyShownInAMenuIssuesThatCommand) {
             ASSERT_FALSE(keys.isEmpty()) << c->text;
             ++shown;
             if (kShownButNotBound.contains({c->id, keys})) {
-                EXPECT_FALSE(bound.contains({c->id, keys})) << "no longer an exception: " << c->text;
+                EXPECT_FALSE(bound.contains({c->id, keys}))
+                    << "no longer an exception: " << c->text;
                 continue;
             }
             EXPECT_TRUE(bound.contains({c->id, keys})) << c->text;
