@@ -48,6 +48,10 @@ const char* IndicatorText(int id) {
 
 CMainFrame::CMainFrame(CZubApp* app) : m_pApp(app) {}
 
+QPrinter& CMainFrame::Printer() { return m_pApp->Printer(); }
+int CMainFrame::PreviewPages() const { return m_pApp->PreviewPages(); }
+void CMainFrame::SetPreviewPages(int pages) { m_pApp->SetPreviewPages(pages); }
+
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     // Document windows go first, while the documents they show still exist.
@@ -137,7 +141,7 @@ QList<QMenu*> CMainFrame::BuildMenu(std::span<const MenuEntry> entries) {
                 // A closed menu leaves no prompt behind.
                 connect(m, &QMenu::aboutToHide, this,
                         [this] { m_pMessagePane->setText(QString::fromLatin1(kIdleMessage)); });
-                if (QLatin1String(e.popup) == QLatin1String("&Window")) {
+                if (e.bWindowList) {
                     m_pWindowMenu = m;
                     connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateWindowMenu(m); });
                 }

@@ -9,6 +9,7 @@
 
 #include "app/Commands.h"
 #include "framework/LockKeys.h"
+#include "framework/print/PrintHost.h"
 
 class QAction;
 class QLabel;
@@ -24,11 +25,16 @@ class CZubApp;
 class CZubDoc;
 class CZubView;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public PrintHost {
     Q_OBJECT
 public:
     explicit CMainFrame(CZubApp* app);
     ~CMainFrame() override;
+
+    // PrintHost: the application keeps the printer and the page count.
+    QPrinter& Printer() override;
+    int PreviewPages() const override;
+    void SetPreviewPages(int pages) override;
 
     // Creates the MDI area, toolbar and status bar; false if any part failed.
     bool LoadFrame();

@@ -11,7 +11,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "doc/CZubDoc.h"
-#include "doc/Messages.h"
+#include "framework/Messages.h"
 #include "framework/DialogColors.h"
 #include "framework/HelpWindow.h"
 #include "framework/Prompt.h"

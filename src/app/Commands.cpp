@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "app/CMainFrame.h"
+#include "repair/Transforms.h"
 #include "view/CZubView.h"
 
 namespace skarvel {
@@ -110,9 +111,9 @@ const Command kCommands[] = {
      .icon = "general", .onView = &V::OnRepairGeneral, .updateView = &V::OnUpdateNeedText},
     {.id = ID_HEX_TO_CHAR, .text = "&Hex to char",
      .prompt = "Repair characters converted to hex format", .icon = "hex",
-     .onView = &V::OnRepairHexToChar, .updateView = &V::OnUpdateNeedText},
+     .onView = &V::OnRepair<HexToChar, RepairWriteBack::Resized>, .updateView = &V::OnUpdateNeedText},
     {.id = ID_JIS, .text = "&JIS", .prompt = "Repair JIS encoded text", .icon = "jis",
-     .onView = &V::OnRepairJis, .updateView = &V::OnUpdateNeedText},
+     .onView = &V::OnRepair<RepairJis, RepairWriteBack::Resized>, .updateView = &V::OnUpdateNeedText},
     {.id = ID_SJIS, .text = "&S-JIS...", .prompt = "Repair S-JIS encoded text", .icon = "sjis",
      .onView = &V::OnRepairSjis, .updateView = &V::OnUpdateNeedText},
     {.id = ID_EUC, .text = "&EUC...", .prompt = "Repair EUC encoded text", .icon = "euc",
@@ -125,17 +126,17 @@ const Command kCommands[] = {
      .onView = &V::OnRepairRecoverSjis, .updateView = &V::OnUpdateNeedText},
     {.id = ID_HIGHBIT_SET, .text = "&Set",
      .prompt = "Set the high bit of every character in selection", .icon = "bit1",
-     .onView = &V::OnRepairHighBitSet, .updateView = &V::OnUpdateNeedSelection},
+     .onView = &V::OnRepair<SetHighBit, RepairWriteBack::SameLength>, .updateView = &V::OnUpdateNeedSelection},
     {.id = ID_HIGHBIT_CLEAR, .text = "&Clear",
      .prompt = "Clear the high bit of every character in selection", .icon = "bit0",
-     .onView = &V::OnRepairHighBitClear, .updateView = &V::OnUpdateNeedSelection},
+     .onView = &V::OnRepair<ClearHighBit, RepairWriteBack::SameLength>, .updateView = &V::OnUpdateNeedSelection},
     {.id = ID_HIGHBIT_TOGGLE, .text = "&Toggle",
      .prompt = "Toggle the high bit of every character in selection", .icon = "bittoggle",
-     .onView = &V::OnRepairHighBitToggle, .updateView = &V::OnUpdateNeedSelection},
+     .onView = &V::OnRepair<ToggleHighBit, RepairWriteBack::SameLength>, .updateView = &V::OnUpdateNeedSelection},
     {.id = ID_INSERT_ESCAPE, .text = "&Escape", .prompt = "Insert an escape character",
      .icon = "esc", .onView = &V::OnInsertEscape},
     {.id = ID_ROT13, .text = "ROT13", .prompt = "Encode/decode ROT13", .icon = "rot13",
-     .onView = &V::OnRepairRot13, .updateView = &V::OnUpdateNeedText},
+     .onView = &V::OnRepair<Rot13, RepairWriteBack::SameLength>, .updateView = &V::OnUpdateNeedText},
     // Window
     {.id = ID_WINDOW_NEW, .text = "&New Window",
      .prompt = "Open another window for the active document", .onFrame = &F::OnWindowNew,
@@ -246,7 +247,7 @@ constexpr MenuEntry kDocumentMenu[] = {
     {2, nullptr, ID_INSERT_ESCAPE},
     {1, "&Encryption", 0},
     {2, nullptr, ID_ROT13},
-    {0, "&Window", 0},
+    {0, "&Window", 0, true},
     {1, nullptr, ID_WINDOW_NEW},
     {1, nullptr, ID_WINDOW_CASCADE},
     {1, nullptr, ID_WINDOW_TILE_HORZ},

@@ -7,6 +7,9 @@
 
 #include <span>
 
+#include "base/Version.h"
+#include "framework/CmdState.h"
+
 namespace skarvel {
 
 enum CommandId : int {
@@ -76,13 +79,6 @@ enum CommandId : int {
 class CMainFrame;
 class CZubView;
 
-// Enabled and check-mark state of a command, as its menu item and toolbar
-// button show it.
-struct CmdState {
-    bool enabled = true;
-    bool checked = false;
-};
-
 // A command goes to the active view when it has a view handler (and is
 // disabled without an active view), else to the main window, which passes
 // application and document commands on. A command with neither handler is
@@ -102,9 +98,10 @@ struct Command {
 // One entry of a menu, in order: a popup opens at its depth and holds the
 // deeper entries that follow it; id 0 without popup text is a separator.
 struct MenuEntry {
-    int depth;          // 0 = top-level popup, 1 = item in it, 2 = item in a sub-popup
-    const char* popup;  // text of a popup opened here, else nullptr
-    int id;             // command, or 0 for a separator / popup
+    int depth;                 // 0 = top-level popup, 1 = item in it, 2 = item in a sub-popup
+    const char* popup;         // text of a popup opened here, else nullptr
+    int id;                    // command, or 0 for a separator / popup
+    bool bWindowList = false;  // this popup ends with the list of open windows
 };
 
 struct Accelerator {
@@ -122,7 +119,7 @@ const int* IndicatorLayout();          // 4 panes, 0 = message pane
 
 // Texts of the application itself.
 inline constexpr const char* kMainTitle = "Skarvel";
-inline constexpr const char* kStartupCaption = "Skarvel v1.2";
+inline constexpr const char* kStartupCaption = "Skarvel v" SKARVEL_VERSION;
 inline constexpr const char* kIdleMessage = "For Help, press F1";
 inline constexpr const char* kRecentFilePlaceholder = "Recent File";
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/CZubApp.h"
+#include "base/Version.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("skarvel 1.2");
+        std::puts("skarvel " SKARVEL_VERSION);
         return 0;
     }
     // Without any display Qt would abort with a message about its plugins;
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("skarvel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.2"));
+    QApplication::setApplicationVersion(QStringLiteral(SKARVEL_VERSION));
 #ifdef SKARVEL_APP_ID
     QGuiApplication::setDesktopFileName(QStringLiteral(SKARVEL_APP_ID));
 #endif

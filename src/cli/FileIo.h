@@ -10,7 +10,7 @@
 #include <string>
 
 #include "doc/RawFile.h"
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel::cli {
 

@@ -1,10 +1,12 @@
 #pragma once
 // Every text skarvel-repair prints of its own, kept in one place.
 
+#include "base/Version.h"
+
 namespace skarvel::cli {
 
 inline constexpr const char* kProgram = "skarvel-repair";
-inline constexpr const char* kVersion = "skarvel-repair 1.2\n";
+inline constexpr const char* kVersion = "skarvel-repair " SKARVEL_VERSION "\n";
 
 inline constexpr const char* kUsage =
     R"(Usage: skarvel-repair COMMAND [OPTIONS] [FILE]

@@ -7,7 +7,7 @@
 #include "recover/Recover.h"
 #include "repair/Streaming.h"
 #include "tools/Candidates.h"
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel::cli {
 

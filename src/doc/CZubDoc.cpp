@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "doc/Messages.h"
+#include "framework/Messages.h"
 #include "doc/RawFile.h"
 #include "framework/Prompt.h"
 

@@ -4,7 +4,7 @@
 
 #include "framework/Document.h"
 #include "framework/text/ByteDocument.h"
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

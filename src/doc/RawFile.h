@@ -7,12 +7,9 @@
 
 #include <string>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
-
-// The largest document: one byte less than a 16-bit length can count.
-inline constexpr Offset kMaxDocumentBytes = 65534;
 
 // Why a file could not be read or written. Each cause has its own message
 // (see Messages.h); the grouping follows what the user can do about it.

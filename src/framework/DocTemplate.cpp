@@ -6,7 +6,7 @@
 #include <QMdiArea>
 #include <QProxyStyle>
 
-#include "doc/Messages.h"
+#include "framework/Messages.h"
 #include "framework/Document.h"
 #include "framework/Prompt.h"
 

@@ -4,8 +4,8 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
-#include "doc/DocNames.h"
-#include "doc/Messages.h"
+#include "framework/DocNames.h"
+#include "framework/Messages.h"
 #include "framework/DocTemplate.h"
 #include "framework/Prompt.h"
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "framework/Prompt.h"
+#include "framework/text/TextSearch.h"
 
 namespace skarvel {
 
@@ -46,103 +47,6 @@ constexpr Offset kMaxPrefill = 128;
 
 QPointer<FindReplaceDlg> g_current;
 
-bool IsWordCell(const Cell& c) {
-    return c.kind == CellKind::Char && (c.ch == U'_' || QChar::isLetterOrNumber(c.ch));
-}
-
-// True when the bytes [at, at + n) show exactly `typed` in `codec`: they start
-// and end between characters as the codec reads them (never on the second
-// byte of a kanji), and their characters are the typed ones, in the same case
-// unless case is ignored. Whole words look at the characters next to them.
-bool ShowsTyped(const ByteDocument& doc, DisplayCodec codec, LineCells& cache, Offset at, Offset n,
-                const QString& typed, FindFlags flags) {
-    const Offset line = doc.lineOf(at);
-    if (cache.line != line) {
-        // One line's cells serve every match on it: a long line may hold thousands.
-        const ByteString& text = doc.bytes();
-        const Offset begin = doc.lineStart(line);
-        cache.line = line;
-        cache.end = doc.lineContentEnd(line);
-        cache.cells.clear();
-        SplitCells(codec, text, begin, cache.end, {}, ShiftStateAt(codec, text, begin),
-                   cache.cells);
-    }
-    const std::vector<Cell>& cells = cache.cells;
-    if (at + n > cache.end) return false;
-    // The first cell that ends after `at` must start there.
-    auto it = std::partition_point(cells.begin(), cells.end(),
-                                   [at](const Cell& c) { return c.start + c.length <= at; });
-    if (it != cells.end() && it->start != at) return false;
-    const Cell* before = nullptr;
-    for (auto b = it; b != cells.begin();) {
-        if ((--b)->kind != CellKind::Escape) {
-            before = &*b;
-            break;
-        }
-    }
-    QString shown;
-    for (; it != cells.end() && it->start < at + n; ++it) {
-        if (it->start + it->length > at + n) return false;  // it ends inside a character
-        switch (it->kind) {
-            case CellKind::Char:
-            case CellKind::Invisible:
-                shown += QString::fromUcs4(&it->ch, 1);
-                break;
-            case CellKind::Tab:
-                shown += u'\t';
-                break;
-            case CellKind::Escape:
-                break;  // shift sequences show no character
-            default:
-                return false;
-        }
-    }
-    while (it != cells.end() && it->kind == CellKind::Escape) ++it;
-    const Cell* after = it != cells.end() ? &*it : nullptr;
-    if (shown.compare(typed, flags.testFlag(FindFlag::MatchCase) ? Qt::CaseSensitive
-                                                                 : Qt::CaseInsensitive) != 0)
-        return false;
-    if (flags.testFlag(FindFlag::WholeWord) &&
-        ((before && IsWordCell(*before)) || (after && IsWordCell(*after))))
-        return false;
-    return true;
-}
-
-constexpr std::string_view kToAscii = "\x1B(B";
-
-// The sequence that switches to `state`; none for ASCII, where every
-// encoded piece of text starts and ends.
-ByteString Designation(ShiftState state) {
-    return state == ShiftState::Ascii ? ByteString() : ShiftDesignation(state);
-}
-
-// The replacement for [at, end) of a JIS text. Encoded on its own it starts
-// and ends in ASCII; put in the middle of a run of kanji it must leave the
-// bytes after it in the state they were written for, or they would turn into
-// other characters. Shift sequences that cancel out are left away.
-ByteString FitShiftState(const ByteString& text, ByteString with, Offset at, Offset end) {
-    constexpr DisplayCodec kJis = DisplayCodec::Iso2022Jp;
-    const ByteString before = Designation(ShiftStateAt(kJis, text, at));
-    const ShiftState afterState = ShiftStateAt(kJis, text, end);
-    const ByteString after = Designation(afterState);
-    if (!before.empty()) {
-        if (with.starts_with(before))
-            with.erase(0, before.size());
-        else
-            with.insert(0, kToAscii);
-    }
-    if (!after.empty()) {
-        const ByteString inContext = before + with;
-        if (with.ends_with(kToAscii) &&
-            ShiftStateAt(kJis, inContext,
-                         static_cast<Offset>(inContext.size() - kToAscii.size())) == afterState)
-            with.resize(with.size() - kToAscii.size());
-        else
-            with += after;
-    }
-    return with;
-}
-
 }  // namespace
 
 FindReplaceDlg* FindReplaceDlg::Current() { return g_current; }
@@ -157,14 +61,9 @@ FindReplaceDlg* FindReplaceDlg::Open(Kind kind, ByteTextView* view, QWidget* own
     dlg->SetTarget(view);
     const Selection sel = view->selection();
     if (sel.start != sel.end && sel.end - sel.start <= kMaxPrefill) {
-        const ByteString& text = view->document()->bytes();
-        ByteString bytes =
-            text.substr(static_cast<size_t>(sel.start), static_cast<size_t>(sel.end - sel.start));
-        // Selected JIS bytes read in the shift state in force where they start.
-        if (view->codec() == DisplayCodec::Iso2022Jp)
-            bytes.insert(0, Designation(ShiftStateAt(view->codec(), text, sel.start)));
-        if (bytes.find_first_of("\r\n") == ByteString::npos)
-            dlg->m_pFindWhat->setText(DecodeText(view->codec(), bytes));
+        const std::optional<QString> typed =
+            TypedText(view->document()->bytes(), view->codec(), sel.start, sel.end);
+        if (typed) dlg->m_pFindWhat->setText(*typed);
     }
     dlg->show();
     dlg->raise();
@@ -296,32 +195,14 @@ std::optional<ByteString> FindReplaceDlg::Needle(const QString& text) {
 
 std::optional<ByteString> FindReplaceDlg::SearchBytes(const QString& text) {
     std::optional<ByteString> bytes = Needle(text);
-    if (!bytes || m_target->codec() != DisplayCodec::Iso2022Jp) return bytes;
-    // In JIS text the characters sit inside runs that the text's own shift
-    // sequences open and close; the typed text's opening and closing
-    // sequences are not part of what is looked for.
-    ByteString& b = *bytes;
-    if (b.size() >= kToAscii.size() && b.ends_with(kToAscii)) b.resize(b.size() - kToAscii.size());
-    if (!b.empty() && b[0] == '\x1B') {
-        size_t k = 1;
-        while (k < b.size() && (b[k] < 0x40 || b[k] > 0x7E)) ++k;  // up to the final byte
-        b.erase(0, k + 1);
-    }
+    if (bytes) *bytes = SearchableNeedle(m_target->codec(), std::move(*bytes));
     return bytes;
 }
 
 Offset FindReplaceDlg::Search(const ByteString& needle, Offset from, FindFlags flags,
                               LineCells& cells) const {
-    const ByteDocument& doc = *m_target->document();
-    const QString typed = m_pFindWhat->text();
-    const Offset m = static_cast<Offset>(needle.size());
-    const bool back = flags.testFlag(FindFlag::Backward);
-    // Bytes that match are only candidates; the characters decide.
-    const FindFlags byteFlags = flags & ~FindFlags(FindFlag::WholeWord);
-    Offset at = FindBytes(doc.bytes(), needle, from, byteFlags);
-    while (at >= 0 && !ShowsTyped(doc, m_target->codec(), cells, at, m, typed, flags))
-        at = FindBytes(doc.bytes(), needle, back ? at + m - 1 : at + 1, byteFlags);
-    return at;
+    return SearchText(*m_target->document(), m_target->codec(), needle, m_pFindWhat->text(), from,
+                      flags, cells);
 }
 
 std::optional<ByteString> FindReplaceDlg::FindWhat() {

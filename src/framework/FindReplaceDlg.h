@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "framework/text/ByteTextView.h"
+#include "framework/text/TextSearch.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -14,14 +15,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace skarvel {
-
-// The cells of the line a search last looked at; valid while the text stays
-// as it is, so each search keeps its own.
-struct LineCells {
-    Offset line = -1;
-    Offset end = 0;
-    std::vector<Cell> cells;
-};
 
 class FindReplaceDlg : public QDialog {
     Q_OBJECT

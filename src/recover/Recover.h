@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Counts of transport-damage telltales and the report built from them.
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

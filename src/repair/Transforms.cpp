@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "repair/Streaming.h"
+
 namespace skarvel {
 
 namespace {
@@ -55,14 +57,17 @@ ByteString MapWords(const ByteString& w, WordOp op) {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-// Bytes RepairJis has to stop at; everything else is copied in runs.
-constexpr std::array<bool, 256> kJisStop = [] {
-    std::array<bool, 256> t{};
-    t[0x1B] = t[0x24] = t[0x28] = true;
-    return t;
-}();
-
-constexpr unsigned char kEsc = 0x1B;
+// The rules that read across bytes are written once, for text that arrives in
+// pieces; a whole text is simply their only piece.
+ByteString AsOnePiece(StreamRepair kind, const ByteString& w) {
+    const auto t = MakeChunkTransform(kind);
+    ByteString r(ChunkTransform::MaxOutput(w.size()) + ChunkTransform::MaxOutput(0), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(r.data());
+    std::size_t k = t->Feed(reinterpret_cast<const unsigned char*>(w.data()), w.size(), out);
+    k += t->Finish(out + k);
+    r.resize(k);
+    return r;
+}
 
 }  // namespace
 
@@ -94,69 +99,8 @@ int HexPairValue(unsigned char first, unsigned char second) {
     return hi * 16 + lo;
 }
 
-ByteString HexToChar(const ByteString& w) {
-    const size_t n = w.size();
-    const char* in = w.data();
-    ByteString r(n, '\0');  // never grows: each escape shrinks by two
-    char* out = r.data();
-    size_t i = 0;
-    size_t o = 0;
-    while (i < n) {
-        const void* eq = std::memchr(in + i, '=', n - i);
-        const size_t next = eq ? static_cast<size_t>(static_cast<const char*>(eq) - in) : n;
-        std::memcpy(out + o, in + i, next - i);
-        o += next - i;
-        i = next;
-        if (i == n) break;
-        if (i + 2 < n) {
-            const int v = HexPairValue(static_cast<unsigned char>(in[i + 1]),
-                                       static_cast<unsigned char>(in[i + 2]));
-            if (v >= 0) {
-                out[o++] = static_cast<char>(v);
-                i += 3;
-                continue;
-            }
-        }
-        out[o++] = in[i++];  // a malformed escape: the '=' stays, scanning goes on behind it
-    }
-    r.resize(o);
-    return r;
-}
+ByteString HexToChar(const ByteString& w) { return AsOnePiece(StreamRepair::HexToChar, w); }
 
-ByteString RepairJis(const ByteString& w) {
-    const size_t n = w.size();
-    const auto* in = reinterpret_cast<const unsigned char*>(w.data());
-    ByteString r;
-    r.reserve(n + n / 32 + 16);
-    bool bDoubleByte = false;
-    size_t copied = 0;  // w[copied, i) still waits to be appended
-    size_t i = 0;
-    while (i < n) {
-        while (i < n && !kJisStop[in[i]]) ++i;
-        if (i == n) break;
-        const unsigned char b = in[i];
-        if (b == kEsc) {
-            // An intact sequence is taken as it stands and leaves the state alone.
-            i = i + 3 < n ? i + 3 : n;
-            continue;
-        }
-        if (i + 1 < n) {
-            const unsigned char next = in[i + 1];
-            const bool bRestore = bDoubleByte ? b == 0x28 && (next == 0x4A || next == 0x42)
-                                              : b == 0x24 && (next == 0x42 || next == 0x40);
-            if (bRestore) {
-                r.append(w, copied, i - copied);
-                r.push_back(static_cast<char>(kEsc));
-                copied = i;  // the two remains follow with the next run
-                i += 2;
-                bDoubleByte = !bDoubleByte;
-                continue;
-            }
-        }
-        ++i;
-    }
-    r.append(w, copied, n - copied);
-    return r;
-}
+ByteString RepairJis(const ByteString& w) { return AsOnePiece(StreamRepair::RepairJis, w); }
 
 }  // namespace skarvel

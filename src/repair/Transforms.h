@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

@@ -21,13 +21,6 @@ constexpr ToolTemplate kTemplate103 = {"EUC",
 }  // namespace
 
 CEucToolDlg::CEucToolDlg(ToolHost* pOwnerView, ToolHost* pView)
-    : m_pOwnerView(pOwnerView),
-      m_pView(pView),
-      m_pWindow(new ToolWindow(this, kTemplate103, pOwnerView)),
-      m_frame(ToolKind::Euc, pView->ToolBuffer(), *m_pWindow, pView->ToolDocument()) {
-    m_pWindow->Attach(&m_frame);
-    show();
-    activateWindow();
-}
+    : CToolDlg(ToolKind::Euc, kTemplate103, pOwnerView, pView) {}
 
 }  // namespace skarvel

@@ -2,29 +2,14 @@
 // The EUC repair tool: at the caret, a byte as a 7-bit character, a two-byte
 // character with both high bits restored, or a damaged single-shift sequence.
 
-#include <QDialog>
-
-#include "tools/ToolFrame.h"
-#include "tools/ToolWindow.h"
+#include "tools/CToolDlg.h"
 
 namespace skarvel {
 
-class CEucToolDlg : public QDialog {
+class CEucToolDlg : public CToolDlg {
     Q_OBJECT
 public:
-    // Creates and shows the window, which analyses the caret at once.
     CEucToolDlg(ToolHost* pOwnerView, ToolHost* pView);
-
-    ToolWindow& Window() { return *m_pWindow; }
-    ToolFrame& Frame() { return m_frame; }
-    ToolHost* OwnerView() const { return m_pOwnerView; }
-    ToolHost* View() const { return m_pView; }
-
-private:
-    ToolHost* m_pOwnerView;  // whose slot holds this tool
-    ToolHost* m_pView;       // whose text it works on
-    ToolWindow* m_pWindow;   // child of this dialog
-    ToolFrame m_frame;
 };
 
 }  // namespace skarvel

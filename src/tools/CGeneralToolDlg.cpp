@@ -21,13 +21,6 @@ constexpr ToolTemplate kTemplate1012 = {
 }  // namespace
 
 CGeneralToolDlg::CGeneralToolDlg(ToolHost* pOwnerView, ToolHost* pView)
-    : m_pOwnerView(pOwnerView),
-      m_pView(pView),
-      m_pWindow(new ToolWindow(this, kTemplate1012, pOwnerView)),
-      m_frame(ToolKind::General, pView->ToolBuffer(), *m_pWindow, pView->ToolDocument()) {
-    m_pWindow->Attach(&m_frame);
-    show();
-    activateWindow();
-}
+    : CToolDlg(ToolKind::General, kTemplate1012, pOwnerView, pView) {}
 
 }  // namespace skarvel

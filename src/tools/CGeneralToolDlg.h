@@ -2,29 +2,14 @@
 // The General repair tool: fourteen readings of the one, two and three bytes
 // at the caret, with every combination of their high bits.
 
-#include <QDialog>
-
-#include "tools/ToolFrame.h"
-#include "tools/ToolWindow.h"
+#include "tools/CToolDlg.h"
 
 namespace skarvel {
 
-class CGeneralToolDlg : public QDialog {
+class CGeneralToolDlg : public CToolDlg {
     Q_OBJECT
 public:
-    // Creates and shows the window, which analyses the caret at once.
     CGeneralToolDlg(ToolHost* pOwnerView, ToolHost* pView);
-
-    ToolWindow& Window() { return *m_pWindow; }
-    ToolFrame& Frame() { return m_frame; }
-    ToolHost* OwnerView() const { return m_pOwnerView; }
-    ToolHost* View() const { return m_pView; }
-
-private:
-    ToolHost* m_pOwnerView;  // whose slot holds this tool
-    ToolHost* m_pView;       // whose text it works on
-    ToolWindow* m_pWindow;   // child of this dialog
-    ToolFrame m_frame;
 };
 
 }  // namespace skarvel

@@ -22,13 +22,6 @@ constexpr ToolTemplate kTemplate1011 = {"S-JIS",
 }  // namespace
 
 CSjisToolDlg::CSjisToolDlg(ToolHost* pOwnerView, ToolHost* pView)
-    : m_pOwnerView(pOwnerView),
-      m_pView(pView),
-      m_pWindow(new ToolWindow(this, kTemplate1011, pOwnerView)),
-      m_frame(ToolKind::Sjis, pView->ToolBuffer(), *m_pWindow, pView->ToolDocument()) {
-    m_pWindow->Attach(&m_frame);
-    show();
-    activateWindow();
-}
+    : CToolDlg(ToolKind::Sjis, kTemplate1011, pOwnerView, pView) {}
 
 }  // namespace skarvel

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

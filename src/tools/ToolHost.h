@@ -6,7 +6,7 @@
 #include <QPoint>
 
 #include "framework/text/DisplayCodec.h"
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "tools/Candidates.h"
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

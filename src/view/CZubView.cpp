@@ -5,11 +5,11 @@
 #include <QFontDialog>
 #include <QGroupBox>
 
-#include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
 #include "framework/FindReplaceDlg.h"
 #include "framework/Prompt.h"
 #include "framework/print/ByteTextPrintSource.h"
+#include "framework/print/PrintHost.h"
 #include "framework/print/PrintPreviewWindow.h"
 #include "framework/print/Printing.h"
 #include "recover/Recover.h"
@@ -99,24 +99,31 @@ PrintRequest CZubView::MakePrintRequest() const {
     return r;
 }
 
+namespace {
+// The main window hosts every view and keeps the program's printer.
+PrintHost* Host() { return dynamic_cast<PrintHost*>(MainWindow()); }
+}  // namespace
+
 void CZubView::OnFilePrint() {
-    CZubApp* app = CZubApp::Instance();
-    if (!app) return;
+    PrintHost* host = Host();
+    if (!host) return;
     PrintHooks hooks;
     hooks.choosePrinter = [](QPrinter& printer, QWidget* parent) {
         return GetPrompter().ChoosePrinter(parent, printer);
     };
     hooks.report = [](const QString& message, QWidget*) { AfxMessageBox(message); };
-    PrintWithDialog(MainWindow(), app->Printer(), MakePrintRequest(), hooks);
+    PrintWithDialog(MainWindow(), host->Printer(), MakePrintRequest(), hooks);
 }
 
 void CZubView::OnFilePrintPreview() {
-    CZubApp* app = CZubApp::Instance();
-    if (!app) return;
-    auto* preview = new PrintPreviewWindow(MakePrintRequest(), app->Printer(), app->PreviewPages(),
-                                           MainWindow());
+    PrintHost* host = Host();
+    if (!host) return;
+    auto* preview = new PrintPreviewWindow(MakePrintRequest(), host->Printer(),
+                                           host->PreviewPages(), MainWindow());
     preview->setAttribute(Qt::WA_DeleteOnClose);
-    connect(preview, &PrintPreviewWindow::PreviewPagesChanged, app, &CZubApp::SetPreviewPages);
+    // The preview is a child of the host window, so the host outlives it.
+    connect(preview, &PrintPreviewWindow::PreviewPagesChanged, preview,
+            [host](int pages) { host->SetPreviewPages(pages); });
     // "Print..." in the preview leaves it for the print dialog of this view.
     QPointer<CZubView> self(this);
     connect(preview, &PrintPreviewWindow::PrintRequested, this, [self] {
@@ -135,34 +142,8 @@ void CZubView::Report(RepairOutcome outcome) {
         emit inputRefused(ViewMessages::ResultTooLong(m_buffer.GetLimit()));
 }
 
-void CZubView::OnRepairHighBitSet() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, SetHighBit, RepairWriteBack::SameLength,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairHighBitClear() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, ClearHighBit, RepairWriteBack::SameLength,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairHighBitToggle() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, ToggleHighBit, RepairWriteBack::SameLength,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairRot13() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, Rot13, RepairWriteBack::SameLength,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairHexToChar() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, HexToChar, RepairWriteBack::Resized,
-                            m_bHoldSelection));
-}
-
-void CZubView::OnRepairJis() {
-    Report(RunRepairCommand(m_buffer, *m_pDocument, RepairJis, RepairWriteBack::Resized,
-                            m_bHoldSelection));
+void CZubView::RunRepair(const ByteTransform& transform, RepairWriteBack writeBack) {
+    Report(RunRepairCommand(m_buffer, *m_pDocument, transform, writeBack, m_bHoldSelection));
 }
 
 void CZubView::OnRepairRecoverEuc() { RecoverStripped(StrippedEncoding::EucJp); }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/Commands.h"
+#include "framework/CmdState.h"
 #include "framework/print/Printing.h"
 #include "framework/text/ByteTextView.h"
 #include "framework/text/ViewEditBuffer.h"
@@ -56,12 +56,11 @@ public:
     CmdState OnUpdateEditUndo() const;
 
     // ---- one-shot repairs ----
-    void OnRepairHighBitSet();
-    void OnRepairHighBitClear();
-    void OnRepairHighBitToggle();
-    void OnRepairRot13();
-    void OnRepairHexToChar();
-    void OnRepairJis();
+    // One-shot repairs: the transform on the selection or the whole text.
+    template <ByteString (*transform)(const ByteString&), RepairWriteBack writeBack>
+    void OnRepair() {
+        RunRepair(transform, writeBack);
+    }
     void OnRepairRecoverEuc();
     void OnRepairRecoverSjis();
     void OnInsertEscape();
@@ -115,6 +114,7 @@ protected:
 private:
     // Tells the user, in the status bar, why a repair left the text alone.
     void Report(RepairOutcome outcome);
+    void RunRepair(const ByteTransform& transform, RepairWriteBack writeBack);
     void RecoverStripped(StrippedEncoding encoding);
     PrintRequest MakePrintRequest() const;
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel::test {
 

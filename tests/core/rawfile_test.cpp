@@ -14,8 +14,8 @@
 #include <iterator>
 #include <set>
 
-#include "doc/DocNames.h"
-#include "doc/Messages.h"
+#include "framework/DocNames.h"
+#include "framework/Messages.h"
 
 namespace fs = std::filesystem;
 using namespace skarvel;

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel::test {
 

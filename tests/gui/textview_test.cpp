@@ -14,6 +14,7 @@
 #include <QTest>
 #include <random>
 
+#include "framework/print/ByteTextPrintSource.h"
 #include "framework/text/ByteDocument.h"
 #include "framework/text/ByteTextView.h"
 #include "framework/text/DisplayCodec.h"
@@ -629,11 +630,13 @@ TEST_F(ViewFixture, PrintsEveryLineOntoPages) {
     text += ByteString(3000, 'w');  // far wider than a page: continues on the next lines
     Set(text, DisplayCodec::EucJp);
     QPdfWriter pdf(dir.filePath("out.pdf"));
-    const int pages = view.print(&pdf, QFont("Monospace", 10));
+    const int pages =
+        PrintBytes(&pdf, view.document()->bytes(), view.codec(), QFont("Monospace", 10));
     EXPECT_GE(pages, 5);
     QPdfWriter small(dir.filePath("small.pdf"));
     Set("one line");
-    EXPECT_EQ(view.print(&small, QFont("Monospace", 10)), 1);
+    EXPECT_EQ(PrintBytes(&small, view.document()->bytes(), view.codec(), QFont("Monospace", 10)),
+              1);
 }
 
 TEST_F(ViewFixture, ScrollBarsHideAndShow) {

@@ -1,5 +1,6 @@
 #include "framework/print/ByteTextPrintSource.h"
 
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -70,6 +71,20 @@ void ByteTextPrintSource::DrawPage(QPainter& painter, const QRect& pageRect, int
         DrawLine(painter, layout, m_document.bytes(), *m_pMetrics, origin, left, right, 0, 0,
                  colors, nullptr);
     }
+}
+
+int PrintBytes(QPagedPaintDevice* device, const ByteString& bytes, DisplayCodec codec,
+               const QFont& font) {
+    ByteTextPrintSource source(bytes, codec);
+    const QRect page(0, 0, device->width(), device->height());
+    const int pages = source.Paginate(device, page, font);
+    QPainter p;
+    if (!p.begin(device)) return 0;
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1) device->newPage();
+        source.DrawPage(p, page, i);
+    }
+    return pages;
 }
 
 }  // namespace skarvel

@@ -8,6 +8,8 @@
 #include "framework/print/PrintSource.h"
 #include "framework/text/CellLayout.h"
 
+class QPagedPaintDevice;
+
 namespace skarvel {
 
 class ByteTextPrintSource : public PrintSource {
@@ -33,5 +35,11 @@ private:
     std::vector<Row> m_rows;
     int m_nRowsPerPage = 1;
 };
+
+// Prints the whole of `bytes` onto `device` (a QPrinter or any paged device)
+// in `font`: no header, long lines continue on the next printed line, cells
+// drawn as on screen. Returns the number of pages.
+int PrintBytes(QPagedPaintDevice* device, const ByteString& bytes, DisplayCodec codec,
+               const QFont& font);
 
 }  // namespace skarvel

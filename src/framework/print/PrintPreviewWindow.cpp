@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "doc/Messages.h"
+#include "framework/Messages.h"
 
 namespace skarvel {
 

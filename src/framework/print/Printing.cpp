@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "doc/Messages.h"
+#include "framework/Messages.h"
 
 namespace skarvel {
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <vector>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 
@@ -13,7 +13,7 @@ class ByteDocument : public QObject {
     Q_OBJECT
 public:
     // The largest text a document holds; a file of 65535 bytes is never loaded.
-    static constexpr Offset kDefaultMaxLength = 65534;
+    static constexpr Offset kDefaultMaxLength = kMaxDocumentBytes;
 
     // How an edit takes part in undo. Typing merges with the typing just
     // before it, so one undo takes back a run of keystrokes; Program writes

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -17,7 +16,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "framework/print/ByteTextPrintSource.h"
 #include "framework/text/CellLayout.h"
 #include "framework/text/TextViewMessages.h"
 
@@ -25,12 +23,6 @@ namespace skarvel {
 
 namespace {
 constexpr qreal kLeftMargin = 3;
-
-// ASCII only, whatever the locale says of bytes above 0x7F.
-bool IsWordByte(unsigned char b) {
-    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
-}
-unsigned char FoldAscii(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + 32 : b; }
 
 // Word classes for double-click and Ctrl+arrows: a run of one class is a word.
 int WordClass(const Cell& c) {
@@ -52,36 +44,6 @@ int WordClass(const Cell& c) {
     return 5;
 }
 }  // namespace
-
-Offset FindBytes(const ByteString& text, const ByteString& needle, Offset from, FindFlags flags) {
-    const Offset n = static_cast<Offset>(text.size());
-    const Offset m = static_cast<Offset>(needle.size());
-    if (m == 0 || m > n) return -1;
-    const bool matchCase = flags.testFlag(FindFlag::MatchCase);
-    auto matchAt = [&](Offset at) {
-        for (Offset k = 0; k < m; ++k) {
-            const auto a = static_cast<unsigned char>(text[static_cast<size_t>(at + k)]);
-            const auto b = static_cast<unsigned char>(needle[static_cast<size_t>(k)]);
-            if (a != b && (matchCase || FoldAscii(a) != FoldAscii(b))) return false;
-        }
-        if (flags.testFlag(FindFlag::WholeWord)) {
-            if (at > 0 && IsWordByte(static_cast<unsigned char>(text[static_cast<size_t>(at - 1)])))
-                return false;
-            if (at + m < n &&
-                IsWordByte(static_cast<unsigned char>(text[static_cast<size_t>(at + m)])))
-                return false;
-        }
-        return true;
-    };
-    if (flags.testFlag(FindFlag::Backward)) {
-        for (Offset at = std::min(from, n) - m; at >= 0; --at)
-            if (matchAt(at)) return at;
-    } else {
-        for (Offset at = std::max<Offset>(from, 0); at + m <= n; ++at)
-            if (matchAt(at)) return at;
-    }
-    return -1;
-}
 
 struct ByteTextView::Private {
     std::unique_ptr<CellMetrics> metrics;
@@ -943,21 +905,6 @@ QVariant ByteTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
         default:
             return QAbstractScrollArea::inputMethodQuery(query);
     }
-}
-
-// ---- printing -----------------------------------------------------------
-
-int ByteTextView::print(QPagedPaintDevice* device, const QFont& font) const {
-    ByteTextPrintSource source(m_document->bytes(), m_codec);
-    const QRect page(0, 0, device->width(), device->height());
-    const int pages = source.Paginate(device, page, font);
-    QPainter p;
-    if (!p.begin(device)) return 0;
-    for (int i = 1; i <= pages; ++i) {
-        if (i > 1) device->newPage();
-        source.DrawPage(p, page, i);
-    }
-    return pages;
 }
 
 }  // namespace skarvel

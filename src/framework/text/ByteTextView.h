@@ -10,6 +10,7 @@
 
 #include "framework/text/ByteDocument.h"
 #include "framework/text/DisplayCodec.h"
+#include "framework/text/TextSearch.h"
 
 class QPagedPaintDevice;
 class QMimeData;
@@ -22,19 +23,6 @@ struct CellColors;
 // MIME type under which a copy carries its exact bytes, so a paste inside the
 // program puts back the very bytes that were copied.
 inline constexpr const char* kByteMimeType = "application/x-skarvel-bytes";
-
-enum class FindFlag {
-    None = 0,
-    MatchCase = 1,  // without it ASCII letters match either case
-    WholeWord = 2,  // the match is not next to an ASCII letter, digit or '_'
-    Backward = 4,   // search towards the start of the text
-};
-Q_DECLARE_FLAGS(FindFlags, FindFlag)
-Q_DECLARE_OPERATORS_FOR_FLAGS(FindFlags)
-
-// Offset of the next match of `needle` starting at or after `from` (forward),
-// or ending at or before `from` (backward); -1 when there is none.
-Offset FindBytes(const ByteString& text, const ByteString& needle, Offset from, FindFlags flags);
 
 class ByteTextView : public QAbstractScrollArea {
     Q_OBJECT
@@ -88,11 +76,6 @@ public:
     // Selects the next (or with FindFlag::Backward the previous) match,
     // starting from the selection; false when there is none.
     bool find(const ByteString& needle, FindFlags flags);
-
-    // Prints the whole text onto `device` (a QPrinter or any paged device) in
-    // `font`: no header, long lines continue on the next printed line, cells
-    // drawn as on screen. Returns the number of pages.
-    int print(QPagedPaintDevice* device, const QFont& font) const;
 
     // What the clipboard gets for the selected bytes: Unicode text through the
     // codec plus the exact bytes under kByteMimeType.

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

@@ -10,15 +10,8 @@ Selection ViewEditBuffer::GetSel() const { return m_view->selection(); }
 Offset ViewEditBuffer::GetLimit() const { return m_view->document()->maxLength(); }
 
 void ViewEditBuffer::SetSel(Offset start, Offset end, bool bNoScroll) {
-    const Offset n = GetLength();
-    if (start < 0) {
-        end = std::clamp<Offset>(end, 0, n);
-        m_view->setSelection(end, end, bNoScroll);
-        return;
-    }
-    start = std::min(start, n);
-    end = std::clamp(end, start, n);
-    m_view->setSelection(start, end, bNoScroll);
+    const Selection sel = ClampSelection(start, end, GetLength());
+    m_view->setSelection(sel.start, sel.end, bNoScroll);
 }
 
 void ViewEditBuffer::ReplaceSel(const ByteString& bytes) {

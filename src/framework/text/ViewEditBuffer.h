@@ -4,7 +4,7 @@
 // undoable, and they clear the edit undo step.
 
 #include "framework/text/ByteTextView.h"
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 namespace skarvel {
 

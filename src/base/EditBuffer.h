@@ -12,11 +12,18 @@ using ByteString = std::string;
 // Offsets and lengths are wide: a text is never cut short by a narrow counter.
 using Offset = std::int64_t;
 
+// The largest document: one byte less than a 16-bit length can count.
+inline constexpr Offset kMaxDocumentBytes = 65534;
+
 struct Selection {
     Offset start = 0;
     Offset end = 0;  // exclusive; start == end is a caret
     bool operator==(const Selection&) const = default;
 };
+
+// The selection SetSel(start, end) makes in a text of n bytes: a start of -1
+// removes the selection (a caret at end), and both ends are held inside the text.
+Selection ClampSelection(Offset start, Offset end, Offset n);
 
 class EditBuffer {
 public:
@@ -42,8 +49,7 @@ public:
 // In-memory buffer for tests and the command-line tool.
 class MemoryEditBuffer : public EditBuffer {
 public:
-    explicit MemoryEditBuffer(ByteString text = {}, Selection sel = {},
-                              Offset limit = INT64_MAX);
+    explicit MemoryEditBuffer(ByteString text = {}, Selection sel = {}, Offset limit = INT64_MAX);
     Offset GetLength() const override;
     ByteString GetText() const override;
     Selection GetSel() const override;

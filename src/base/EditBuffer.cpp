@@ -1,4 +1,4 @@
-#include "view/EditBuffer.h"
+#include "base/EditBuffer.h"
 
 #include <algorithm>
 
@@ -12,21 +12,22 @@ ByteString MemoryEditBuffer::GetText() const { return m_text; }
 Selection MemoryEditBuffer::GetSel() const { return m_sel; }
 Offset MemoryEditBuffer::GetLimit() const { return m_limit; }
 
-void MemoryEditBuffer::SetSel(Offset start, Offset end, bool) {
-    const Offset n = GetLength();
+Selection ClampSelection(Offset start, Offset end, Offset n) {
     if (start < 0) {  // removes the selection: a caret at its end
         end = std::clamp<Offset>(end, 0, n);
-        m_sel = {end, end};
-        return;
+        return {end, end};
     }
     start = std::min(start, n);
-    end = std::clamp(end, start, n);
-    m_sel = {start, end};
+    return {start, std::clamp(end, start, n)};
+}
+
+void MemoryEditBuffer::SetSel(Offset start, Offset end, bool) {
+    m_sel = ClampSelection(start, end, GetLength());
 }
 
 void MemoryEditBuffer::ReplaceSel(const ByteString& bytes) {
-    m_text.replace(static_cast<size_t>(m_sel.start),
-                   static_cast<size_t>(m_sel.end - m_sel.start), bytes);
+    m_text.replace(static_cast<size_t>(m_sel.start), static_cast<size_t>(m_sel.end - m_sel.start),
+                   bytes);
     const Offset caret = m_sel.start + static_cast<Offset>(bytes.size());
     m_sel = {caret, caret};
 }

@@ -1,4 +1,4 @@
-#include "doc/Messages.h"
+#include "framework/Messages.h"
 
 #include <utility>
 

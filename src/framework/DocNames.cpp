@@ -1,6 +1,6 @@
-#include "doc/DocNames.h"
+#include "framework/DocNames.h"
 
-#include "doc/Messages.h"
+#include "framework/Messages.h"
 
 namespace skarvel {
 
