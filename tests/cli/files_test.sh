@@ -45,6 +45,12 @@ ln -s keep "$WORK/link"
 "$BIN" rot13 --in-place "$WORK/link" || fail "--in-place via link: exit $?"
 [ -L "$WORK/link" ] || fail "--in-place replaced the link itself"
 [ "$(cat "$WORK/keep")" = "abc" ] || fail "--in-place via link content"
+# A link to a file not made yet: the file is made and the link stays.
+ln -s later "$WORK/dangling"
+"$BIN" rot13 -o "$WORK/dangling" "$WORK/keep" || fail "-o dangling link: exit $?"
+[ -L "$WORK/dangling" ] || fail "-o replaced a dangling link itself"
+[ "$(cat "$WORK/later")" = "nop" ] || fail "-o dangling link: target content"
+rm "$WORK/dangling" "$WORK/later"
 
 "$BIN" insert-escape --caret 1 --in-place "$WORK/keep" --show-selection 2>"$WORK/err" ||
     fail "in-memory --in-place: exit $?"
@@ -68,17 +74,26 @@ for cmd in rot13 insert-escape; do
 done
 
 # Ended by a signal half-way: no temporary file stays behind, nothing replaced.
+# The new bytes go to an unnamed file (the process holds it open, the folder
+# shows nothing) unless the named fallback is forced; a named one is removed
+# by the signal handler.
 cp "$WORK/keep" "$WORK/keep.orig"
 mkfifo "$WORK/fifo"
 exec 3<>"$WORK/fifo"
 printf 'partial' >&3
 "$BIN" rot13 -o "$WORK/keep" "$WORK/fifo" &
 pid=$!
+writing() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -q -- "-> $WORK/\(\.keep\..*\.tmp\|#\)"; }
 for _ in $(seq 50); do
-    [ "$(leftovers "$WORK")" -ne 0 ] && break
+    writing && break
     sleep 0.1
 done
-[ "$(leftovers "$WORK")" -ne 0 ] || fail "signal: no temporary file seen while writing"
+writing || fail "signal: output file never opened"
+if [ -n "${SKARVEL_NAMED_TEMP_FILE:-}" ]; then
+    [ "$(leftovers "$WORK")" -eq 1 ] || fail "signal: no named temporary file while writing"
+else
+    [ "$(leftovers "$WORK")" -eq 0 ] || fail "signal: a named temporary file while writing"
+fi
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
