@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "framework/FilePath.h"
 #include "framework/Profile.h"
 
 namespace skarvel {
@@ -27,7 +28,7 @@ QString RecentFileList::GetDisplayName(int index, const QString& currentDir) con
     if (!currentDir.isEmpty() &&
         QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(currentDir))
         shown = info.fileName();
-    shown.replace(u'&', QStringLiteral("&&"));
+    shown = ShownPath(shown).replace(u'&', QStringLiteral("&&"));
     return u'&' + QString::number(index + 1) + u' ' + shown;
 }
 
