@@ -48,8 +48,9 @@ QList<QWidget*> Document::Views() const {
 void Document::AddView(QWidget* view) {
     m_views.append(view);
     // A view going away for any reason leaves the list at once; the last one
-    // takes the document with it.
-    connect(view, &QObject::destroyed, this, [this] { RemoveView(nullptr); });
+    // takes the document with it. A widget sends destroyed() before its
+    // QPointers are cleared, so the view is named, not looked for as null.
+    connect(view, &QObject::destroyed, this, [this, view] { RemoveView(view); });
     UpdateFrameCounts();
 }
 

@@ -252,6 +252,25 @@ TEST_F(ShellTest, FailedSaveKeepsDocumentModifiedAndFileIntact) {
     EXPECT_EQ(ReadFile(path), "original");
 }
 
+// A view deleted by anyone, not only by closing its frame, leaves its
+// document at once; the last one takes the document with it.
+TEST_F(ShellTest, ViewDeletedOutsideCloseLeavesItsDocument) {
+    const QString path = WriteFile("gone.txt", "text");
+    Start(path);
+    Frame()->Execute(ID_WINDOW_NEW);
+    ASSERT_EQ(Windows().size(), 2);
+    Document* doc = ActiveDoc();
+    delete Windows()[1];
+    EXPECT_EQ(doc->Views().size(), 1);
+    EXPECT_EQ(Windows()[0]->windowTitle(), "gone.txt");
+    delete Windows()[0];
+    QApplication::processEvents();
+    EXPECT_TRUE(app->Docs().Documents().isEmpty());
+    EXPECT_EQ(app->Docs().FindOpenDocument(path), nullptr);
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(Windows().size(), 1);
+}
+
 TEST_F(ShellTest, SecondWindowSharesTheTextAndSavesIt) {
     const QString path = WriteFile("shared.txt", "first");
     Start(path);
