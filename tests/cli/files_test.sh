@@ -145,4 +145,31 @@ for cmd in hex-to-char jis rot13 high-bit-toggle; do
     cmp -s "$WORK/streamed" "$WORK/whole" || fail "$cmd: streamed and in-memory results differ"
 done
 
+# A selection streams as its prefix, its repaired middle and its suffix, cut
+# anywhere by the read buffer: the same bytes as the command on the middle
+# alone between the untouched rest; from a pipe as from a file.
+for sel in 262140:262150 1:1048577 700001:1200000; do
+    s=${sel%:*} e=${sel#*:}
+    head -c "$s" "$WORK/mixed" >"$WORK/prefix"
+    head -c "$e" "$WORK/mixed" | tail -c +$((s + 1)) >"$WORK/middle"
+    tail -c +$((e + 1)) "$WORK/mixed" >"$WORK/suffix"
+    for cmd in hex-to-char jis rot13 high-bit-toggle; do
+        "$BIN" $cmd "$WORK/middle" | cat "$WORK/prefix" - "$WORK/suffix" >"$WORK/want"
+        "$BIN" $cmd --select "$sel" "$WORK/mixed" >"$WORK/got" || fail "$cmd --select $sel: exit $?"
+        cmp -s "$WORK/got" "$WORK/want" || fail "$cmd --select $sel: not prefix, repaired middle, suffix"
+        "$BIN" $cmd --select "$sel" <"$WORK/mixed" | cmp -s - "$WORK/want" || fail "$cmd --select $sel from a pipe"
+    done
+    "$BIN" analyse "$WORK/middle" | tail -n +2 >"$WORK/want"
+    "$BIN" analyse --select "$sel" "$WORK/mixed" | tail -n +2 | cmp -s - "$WORK/want" ||
+        fail "analyse --select $sel: not the middle's counts"
+    tail -c +$((s + 1)) "$WORK/mixed" | "$BIN" candidates --tool general >"$WORK/want"
+    "$BIN" candidates --tool general --caret "$s" "$WORK/mixed" | cmp -s - "$WORK/want" ||
+        fail "candidates --caret $s: not the bytes at the caret"
+done
+# From a pipe, a selection past the end is refused before anything is written.
+run_rc=0
+"$BIN" rot13 --select 5:1300000 <"$WORK/mixed" >"$WORK/got" 2>"$WORK/err" || run_rc=$?
+[ "$run_rc" -eq 3 ] && [ ! -s "$WORK/got" ] || fail "pipe, selection past the end: exit $run_rc, $(wc -c <"$WORK/got") bytes"
+grep -q "(1200000 bytes)" "$WORK/err" || fail "pipe, selection past the end: message $(cat "$WORK/err")"
+
 finish
