@@ -1,6 +1,5 @@
 #include "framework/Document.h"
 
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -25,9 +24,8 @@ void Document::SetTitle(const QString& title) {
 }
 
 void Document::SetPathName(const QString& path, bool bAddToMRU) {
-    const QFileInfo info(path);
-    m_strPathName = info.absoluteFilePath();
-    SetTitle(ShownPath(info.fileName()));
+    m_strPathName = AbsolutePath(path);
+    SetTitle(ShownPath(m_strPathName.mid(m_strPathName.lastIndexOf(u'/') + 1)));
     if (bAddToMRU && m_pTemplate && m_pTemplate->GetDocManager())
         m_pTemplate->GetDocManager()->AddToRecentFileList(m_strPathName);
 }

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
-#include <QFileInfo>
+#include <QDir>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace skarvel {
 
@@ -99,13 +101,21 @@ QString ShownPath(const QString& path) {
     return out;
 }
 
+QString AbsolutePath(const QString& path) {
+    if (path.isEmpty() || path.startsWith(u'/')) return QDir::cleanPath(path);
+    QByteArray cwd(PATH_MAX, '\0');
+    if (!::getcwd(cwd.data(), static_cast<size_t>(cwd.size()))) return QDir::cleanPath(path);
+    cwd.truncate(static_cast<qsizetype>(std::strlen(cwd.constData())));
+    return QDir::cleanPath(PathFromNative(cwd) + u'/' + path);
+}
+
 QString CanonicalPath(const QString& path) {
     if (char* real = ::realpath(NativePath(path).constData(), nullptr)) {
         const QString canonical = PathFromNative(QByteArray(real));
         std::free(real);
         return canonical;
     }
-    return QFileInfo(path).absoluteFilePath();
+    return AbsolutePath(path);
 }
 
 bool IsReadWritableFile(const QString& path) {

@@ -19,6 +19,11 @@ inline std::string NativePathString(const QString& path) { return NativePath(pat
 // The path as the user reads it: each byte that is not UTF-8 written as \xFF.
 QString ShownPath(const QString& path);
 
+// The path from the root, "." and ".." taken out; a relative one is taken
+// from the current folder. Qt's own (QFileInfo::absoluteFilePath) passes a
+// relative path through its lossy conversion.
+QString AbsolutePath(const QString& path);
+
 // The same file for every spelling of its path (links and ".." resolved
 // where the file exists), for finding an open document.
 QString CanonicalPath(const QString& path);

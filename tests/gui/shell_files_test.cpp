@@ -87,8 +87,10 @@ TEST_F(ShellTest, FileNameThatIsNotUtf8OpensSavesAndReopens) {
         ASSERT_EQ(::write(fd, "mail", 4), 4);
         ::close(fd);
     }
-    const QByteArray first = folder + "/caf\xe9";
-    const char* argv[] = {"skarvel", first.constData(), "\xff\xfe.txt"};
+    // Relative to the current folder, as typed in a shell.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.filePath("files"));
+    const char* argv[] = {"skarvel", "caf\xe9", "\xff\xfe.txt"};
     Start(CZubApp::CommandLinePath(3, argv));
     ASSERT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
     ASSERT_NE(ActiveDoc(), nullptr);
@@ -112,9 +114,11 @@ TEST_F(ShellTest, FileNameThatIsNotUtf8OpensSavesAndReopens) {
         EXPECT_EQ(QByteArray(buf, static_cast<int>(std::max<ssize_t>(n, 0))), "mail edited\xff");
     }
 
-    const QString shown = ShownPath(path);
+    // In the current folder the menu shows the name alone, elsewhere the whole path.
     EXPECT_EQ(app->Docs().RecentFiles()[0], path);
-    EXPECT_EQ(Frame()->Action(ID_FILE_MRU_FILE1)->text(), "&1 " + shown);
+    EXPECT_EQ(Frame()->Action(ID_FILE_MRU_FILE1)->text(), "&1 caf\\xE9 \\xFF\\xFE.txt");
+    QDir::setCurrent(cwd);
+    const QString shown = ShownPath(path);
     Frame()->close();
     app.reset();
     QApplication::processEvents();
@@ -124,6 +128,7 @@ TEST_F(ShellTest, FileNameThatIsNotUtf8OpensSavesAndReopens) {
     Start();
     EXPECT_EQ(app->Docs().RecentFiles()[0], path);
     EXPECT_EQ(Frame()->Action(ID_FILE_MRU_FILE1)->text(), "&1 " + shown);
+    EXPECT_TRUE(shown.endsWith("/files/caf\\xE9 \\xFF\\xFE.txt")) << shown.toStdString();
     Frame()->Execute(ID_FILE_MRU_FILE1);
     EXPECT_TRUE(prompter.messages.empty());
     ASSERT_NE(ActiveDoc(), nullptr);
