@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,7 +73,9 @@ public:
             if (got != want) throw IoError{m_in.Name(), std::ferror(m_spool) ? errno : EIO};
             m_nSpooled -= static_cast<Offset>(got);
         }
-        return got < n ? got + m_in.Read(buf + got, n - got) : got;
+        if (got < n) got += m_in.Read(buf + got, n - got);
+        m_nConsumed += static_cast<Offset>(got);
+        return got;
     }
 
     // Reads what is left, so a pipe's writer never sees its reader go early.
@@ -81,11 +84,14 @@ public:
         while (Read(buf.data(), buf.size()) > 0) {
         }
     }
+    // The bytes read so far: once drained, the text's length.
+    Offset Consumed() const { return m_nConsumed; }
 
 private:
     InputFile& m_in;
     std::FILE* m_spool = nullptr;
     Offset m_nSpooled = 0;  // spooled bytes not yet read back
+    Offset m_nConsumed = 0;
 };
 
 // Standard output or the replacement file, counting what went out.
@@ -251,16 +257,21 @@ bool Streams(const Options& o) {
 
 int RunStreamed(const Options& o, InputFile& input) {
     Source in(input);
+    // analyse and candidates write only once they have read the text: from a
+    // pipe their selection is checked then, with nothing kept meanwhile.
+    const bool bReportsAfterReading =
+        o.command == Command::Analyse || o.command == Command::Candidates;
+    const bool bCheckAtEnd = bReportsAfterReading && !input.KnownSize();
     const Offset need = o.select ? std::max(o.select->start, o.select->end) : o.caret.value_or(0);
-    const StartSelection start = CheckSelection(o, in.LengthFor(need));
+    // A reversed selection is refused whatever the length.
+    const StartSelection start = CheckSelection(o, bCheckAtEnd ? INT64_MAX : in.LengthFor(need));
     if (!start.bInside) return kExitOutside;
     const Selection sel = start.sel;
     const bool bSelection = sel.start != sel.end;
     std::vector<unsigned char> buf(kChunk);
     Selection after = sel;
 
-    if (o.command == Command::Analyse || o.command == Command::Candidates) {
-        // Both read the text and write a few lines after it.
+    if (bReportsAfterReading) {
         ByteString result;
         if (o.command == Command::Analyse) {
             // The selection's bytes, or the whole text at a caret.
@@ -286,6 +297,7 @@ int RunStreamed(const Options& o, InputFile& input) {
             }
         }
         in.Drain(buf);
+        if (bCheckAtEnd && !CheckSelection(o, in.Consumed()).bInside) return kExitOutside;
         Sink out(o);
         out.Write(result.data(), result.size());
         out.Commit();
