@@ -24,7 +24,7 @@ namespace skarvel::cli {
 namespace {
 
 // Whole text in memory, through the same frame, insertion rule, report and
-// tool frame the editor uses.
+// tool frame the editor uses; for a command RunStreamed does not carry out.
 int RunInMemory(const Options& o, InputFile& in) {
     const ByteString text = in.ReadAll();
     const StartSelection start = CheckSelection(o, static_cast<Offset>(text.size()));
