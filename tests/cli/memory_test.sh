@@ -4,6 +4,13 @@
 # times over.)
 . "$(dirname "$0")/lib.sh"
 
+# AddressSanitizer reserves terabytes of address space: no limit can hold it.
+if ldd "$BIN" 2>/dev/null | grep -q libasan; then
+    echo "skipped: built with AddressSanitizer"
+    finish
+    exit
+fi
+
 # Zeros cost no disk; a few telltales make the commands do real work.
 truncate -s 96M "$WORK/big"
 printf '=4F $B =\r\n\x1b' | dd of="$WORK/big" bs=1 seek=50000000 conv=notrunc status=none
