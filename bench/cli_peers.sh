@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times skarvel-repair against standard tools doing the same job on one
 # generated mail-like file, and prints each ratio (ours / theirs; below 1 is
-# faster). Usage: bench/cli_peers.sh path/to/skarvel-repair [MiB, default 256]
+# faster), then the peak memory of every command. Usage:
+# bench/cli_peers.sh path/to/skarvel-repair [MiB, default 256]
 set -euo pipefail
 BIN=$(realpath "$1")
 MIB=${2:-256}
@@ -68,11 +69,33 @@ row hex-to-char "'$BIN' hex-to-char" "qprint -d" "qprint -d" 0.3
 row hex-to-char "'$BIN' hex-to-char" "python3 quopri -d" "python3 -m quopri -d" "-"
 row jis "'$BIN' jis" "tr a a (pass-through)" "tr a a" 1.5
 
-# Peak memory of the streaming commands on the same file (the goal: under
-# 32 MB whatever the size of the input).
+# Peak memory of every command on the same file (the goal: under 32 MB
+# whatever the size of the input), from the file and, for a selection, from a
+# pipe too. recover's model reads about a megabyte a second, so it runs on the
+# first RECOVER_MIB MiB only.
+RECOVER_MIB=${RECOVER_MIB:-16}
+peak() {  # label, then the command line with its input redirection
+    local label=$1 kb
+    shift
+    kb=$( { /usr/bin/time -f %M sh -c "$*" >/dev/null; } 2>&1 | tail -1)
+    printf '%-48s peak RSS %6.1f MB\n' "$label" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')"
+}
 if [ -x /usr/bin/time ]; then
-    for cmd in rot13 high-bit-set high-bit-clear high-bit-toggle hex-to-char jis; do
-        kb=$( { /usr/bin/time -f %M "$BIN" "$cmd" "$FILE" >/dev/null; } 2>&1 | tail -1)
-        printf '%-16s peak RSS %6.1f MB on %s MiB\n' "$cmd" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$MIB"
+    size=$(stat -c %s "$FILE")
+    mid="$((size / 4)):$((size - size / 4))"
+    echo "peak memory, input $MIB MiB (selection $mid):"
+    for cmd in rot13 high-bit-set high-bit-clear high-bit-toggle hex-to-char jis insert-escape \
+        analyse "candidates --tool sjis" "candidates --tool euc" "candidates --tool general"; do
+        peak "$cmd" "'$BIN' $cmd '$FILE'"
+        peak "$cmd --select" "'$BIN' $cmd --select $mid --show-selection '$FILE'"
+    done
+    peak "hex-to-char --select, from a pipe" "'$BIN' hex-to-char --select $mid <'$FILE'"
+    peak "analyse --caret (end), from a pipe" "'$BIN' analyse --caret $size <'$FILE'"
+    peak "rot13 --in-place" "'$BIN' rot13 --in-place '$FILE'"
+    head -c $((RECOVER_MIB << 20)) "$FILE" >"$WORK/head.txt"
+    for enc in euc-jp shift_jis; do
+        peak "recover --encoding $enc ($RECOVER_MIB MiB)" "'$BIN' recover --encoding $enc '$WORK/head.txt'"
+        peak "recover --encoding $enc --select ($RECOVER_MIB MiB)" \
+            "'$BIN' recover --encoding $enc --select 1000:$(((RECOVER_MIB << 20) - 1000)) '$WORK/head.txt'"
     done
 fi

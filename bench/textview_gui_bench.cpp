@@ -123,7 +123,7 @@ struct PlainEdit : Subject {
     }
 };
 
-enum class Text { Japanese, Random, RandomAsEucJp, Iso2022Jp };
+enum class Text { Japanese, Random, RandomAsEucJp, Iso2022Jp, ShortLfLines };
 enum class Widget { View, PlainTextEdit };
 
 ByteString Iso2022Text() {
@@ -132,6 +132,16 @@ ByteString Iso2022Text() {
     ByteString iso = *EncodeText(DisplayCodec::Iso2022Jp, text.left(text.lastIndexOf('\n') + 1));
     iso.resize(std::min(iso.size(), kSize));
     return iso;
+}
+
+// Mail as stored on Linux: short lines ended by LF alone, with blank lines
+// between paragraphs and not one CR, where every edit recounts the lines.
+ByteString ShortLfLines() {
+    ByteString s;
+    for (int i = 0; s.size() < kSize; ++i)
+        s += i % 6 == 5 ? "\n" : "> quoted line " + std::to_string(i) + "\n";
+    s.resize(kSize);
+    return s;
 }
 
 std::unique_ptr<Subject> Make(Text text, Widget widget) {
@@ -149,6 +159,9 @@ std::unique_ptr<Subject> Make(Text text, Widget widget) {
             break;
         case Text::Iso2022Jp:
             bytes = Iso2022Text(), codec = DisplayCodec::Iso2022Jp;
+            break;
+        case Text::ShortLfLines:
+            bytes = ShortLfLines();
             break;
     }
     if (widget == Widget::PlainTextEdit) return std::make_unique<PlainEdit>(bytes);
@@ -209,6 +222,12 @@ SIDE_BY_SIDE(BM_LoadAndRepaint);
 BENCHMARK_CAPTURE(BM_FullRepaint, random_eucjp_view, Text::RandomAsEucJp, Widget::View)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_InsertAtStart, iso2022jp_view, Text::Iso2022Jp, Widget::View)
+    ->Unit(benchmark::kMillisecond);
+// Short lines ended by LF alone: each edit's line recount must stay linear.
+BENCHMARK_CAPTURE(BM_InsertAtStart, lf_lines_view, Text::ShortLfLines, Widget::View)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_InsertAtStart, lf_lines_plaintextedit, Text::ShortLfLines,
+                  Widget::PlainTextEdit)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

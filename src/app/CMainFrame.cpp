@@ -20,6 +20,7 @@
 
 #include "app/CZubApp.h"
 #include "doc/CZubDoc.h"
+#include "framework/FilePath.h"
 #include "framework/HelpWindow.h"
 #include "framework/SvgIcon.h"
 #include "framework/print/Printing.h"
@@ -340,7 +341,12 @@ void CMainFrame::SetCaption(const QString& caption) {
 void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
     activateWindow();
     for (const QUrl& url : urls)
-        if (url.isLocalFile()) m_pApp->OpenDocumentFile(url.toLocalFile());
+        if (url.isLocalFile()) {
+            // toLocalFile() would read the name's bytes as UTF-8 and lose those
+            // that are not; the percent-encoded form keeps every byte.
+            m_pApp->OpenDocumentFile(PathFromNative(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
+        }
 }
 
 bool CMainFrame::event(QEvent* e) {

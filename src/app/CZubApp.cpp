@@ -7,12 +7,14 @@
 #include <QPrinter>
 #include <QSessionManager>
 #include <QTimer>
+#include <cstring>
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "doc/CZubDoc.h"
 #include "framework/Messages.h"
 #include "framework/DialogColors.h"
+#include "framework/FilePath.h"
 #include "framework/HelpWindow.h"
 #include "framework/Prompt.h"
 #include "framework/StartupProbe.h"
@@ -41,6 +43,17 @@ CZubApp::~CZubApp() {
 CZubApp* CZubApp::Instance() { return g_app; }
 
 QString CZubApp::MessageCaption() { return Text(MessageId::AppCaption); }
+
+QString CZubApp::CommandLinePath(int argc, const char* const* argv) {
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--") == 0) first = 2;
+    QByteArray path;
+    for (int i = first; i < argc; ++i) {
+        if (i > first) path += ' ';
+        path += argv[i];
+    }
+    return PathFromNative(path);
+}
 
 bool CZubApp::InitInstance(const QString& commandLine) {
     SetMessageCaption(MessageCaption());

@@ -36,6 +36,10 @@ public:
     // Start-up; commandLine is the whole text after the program name. False
     // when the main window could not be made (the program then ends).
     bool InitInstance(const QString& commandLine);
+    // The path the command line names: every argument after the program's
+    // name (and an optional "--"), joined by single blanks, its bytes kept
+    // whether they are UTF-8 or not.
+    static QString CommandLinePath(int argc, const char* const* argv);
     // Writes the profile (once; later calls do nothing).
     void ExitInstance();
     // Writes the recent-file list and the preview page count to the profile.

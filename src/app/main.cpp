@@ -2,7 +2,6 @@
 // so the tests drive the very same code.
 
 #include <QApplication>
-#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -49,13 +48,7 @@ int main(int argc, char** argv) {
     }
     // The whole command line after the program name is one path, so file
     // names with blanks need no quoting.
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "--") == 0) first = 2;
-    QByteArray path;
-    for (int i = first; i < argc; ++i) {
-        if (i > first) path += ' ';
-        path += argv[i];
-    }
+    const QString path = skarvel::CZubApp::CommandLinePath(argc, argv);
 #ifdef SKARVEL_HAVE_FONTCONFIG
     // Reading the system's font configuration is the longest single step of
     // start-up and needs nothing of Qt; done beside Qt's own set-up, the first
@@ -71,6 +64,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(SKARVEL_APP_ID));
 #endif
     skarvel::CZubApp zub;
-    if (!zub.InitInstance(QFile::decodeName(path))) return 1;
+    if (!zub.InitInstance(path)) return 1;
     return app.exec();
 }

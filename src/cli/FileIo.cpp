@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 #include "cli/Messages.h"
@@ -15,32 +14,6 @@
 namespace skarvel::cli {
 
 namespace {
-
-// The file a write to `path` should replace: a symbolic link is followed so
-// the link stays a link and its target gets the new bytes.
-std::string ResolveTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-    return path;
-}
-
-// The descriptor a path such as /dev/stdout or /proc/self/fd/3 names, or -1.
-// Such a path is the caller's open file: replacing what it resolves to would
-// throw away what the shell put there before (a log appended to with >>).
-int NamedDescriptor(const std::string& path) {
-    if (path == "/dev/stdout") return 1;
-    if (path == "/dev/stderr") return 2;
-    for (const char* dir : {"/dev/fd/", "/proc/self/fd/"}) {
-        const std::string prefix = dir;
-        if (path.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string number = path.substr(prefix.size());
-        if (number.empty() || number.size() > 9 ||
-            number.find_first_not_of("0123456789") != std::string::npos)
-            return -1;
-        return std::stoi(number);
-    }
-    return -1;
-}
 
 // The temporary file being written, for removal when a signal ends the
 // program half-way; only one output is open at a time.
@@ -132,38 +105,16 @@ OutputFile::OutputFile(const std::string& path) {
         return;
     }
     m_name = path;
-    if (const int fd = NamedDescriptor(path); fd >= 0) {
-        m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (m_fd < 0) throw IoError{m_name, errno};
-        m_bDirect = true;
-        return;
-    }
-    const std::string target = ResolveTarget(path);
-    struct stat existing {};
-    const bool bExists = ::stat(target.c_str(), &existing) == 0;
-    if (bExists && !S_ISREG(existing.st_mode)) {
-        // A device or a pipe cannot be replaced, only written to; renaming a
-        // file over /dev/null would be a disaster.
-        if (S_ISDIR(existing.st_mode)) throw IoError{m_name, EISDIR};
-        m_fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (m_fd < 0) throw IoError{m_name, errno};
-        m_bDirect = true;
-        return;
-    }
-    // Replacing by rename needs only the directory; a file the user may not
-    // write to stays protected all the same.
-    if (bExists && ::access(target.c_str(), W_OK) != 0) throw IoError{m_name, errno};
-    if (const int err = m_file.Create(target, bExists ? &existing : nullptr); err != 0) {
+    if (const int err = m_file.Open(path, ReplacementFile::kWriteDevices); err != 0) {
         throw IoError{m_name, err};
     }
     m_fd = m_file.Fd();
-    WatchTemp(m_file.TempPath());
+    if (!m_file.TempPath().empty()) WatchTemp(m_file.TempPath());
 }
 
 OutputFile::~OutputFile() {
-    if (m_bDirect) ::close(m_fd);
     // The replacement file removes an uncommitted temporary file itself.
-    if (!m_file.TempPath().empty()) g_bTempLive = 0;
+    g_bTempLive = 0;
 }
 
 void OutputFile::Write(const void* data, std::size_t n) {
@@ -180,12 +131,7 @@ void OutputFile::Write(const void* data, std::size_t n) {
 }
 
 void OutputFile::Commit() {
-    if (m_bDirect) {
-        if (::close(m_fd) != 0) throw IoError{m_name, errno};
-        m_bDirect = false;
-        return;
-    }
-    if (m_file.TempPath().empty()) return;  // standard output
+    if (!m_file.IsOpen()) return;  // standard output
     const int err = m_file.Commit();
     g_bTempLive = 0;
     if (err != 0) throw IoError{m_name, err};

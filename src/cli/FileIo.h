@@ -44,12 +44,12 @@ private:
 
 class OutputFile {
 public:
-    // An empty path is standard output, written as it comes. Any other path is
-    // written to a temporary file beside it, which Commit renames over it; a
-    // file never committed is removed and the original stays as it was. A
-    // replaced file keeps its permissions and, where allowed, its owner, as it
-    // would when written through a shell redirection. A device or a pipe is
-    // written to directly. Throws IoError.
+    // An empty path is standard output, written as it comes. Any other path
+    // is replaced through a ReplacementFile: a file never committed leaves
+    // nothing behind and the original as it was. A replaced file keeps its
+    // permissions and, where allowed, its owner, as it would when written
+    // through a shell redirection. A device, a pipe or a path naming an open
+    // descriptor is written to directly. Throws IoError.
     explicit OutputFile(const std::string& path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -61,8 +61,7 @@ public:
 private:
     int m_fd = 1;
     std::string m_name;      // for messages
-    ReplacementFile m_file;  // unused for standard output and direct writes
-    bool m_bDirect = false;  // a device or pipe, written in place
+    ReplacementFile m_file;  // unused for standard output
 };
 
 }  // namespace skarvel::cli

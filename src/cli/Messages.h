@@ -46,13 +46,13 @@ Options:
   --show-selection   after the command, print "selection S E" on standard error
   -o FILE            write the result to FILE
   --in-place         write the result back to FILE
-  --help             show this help and exit
+  -h, --help         show this help and exit
   --version          show the version and exit
 
 A command works on the selection when there is one, else on the whole text.
 -o and --in-place replace their file only once the whole result is written,
 keeping its permissions; on failure the file is left untouched.
-Whole-text repairs stream, so files of any size are repaired in little memory.
+Every command reads its input once, in pieces, so files of any size take little memory.
 
 Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage,
 3 the selection or caret lies outside the text (nothing is written).

@@ -78,7 +78,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         if (!bOptionsEnded && arg.size() > 1 && arg.front() == '-') {
             if (arg == "--") {
                 bOptionsEnded = true;
-            } else if (arg == "--help") {
+            } else if (arg == "--help" || arg == "-h") {
                 o.bHelp = true;
             } else if (arg == "--version") {
                 o.bVersion = true;

@@ -4,16 +4,16 @@
 
 #include "framework/Messages.h"
 #include "doc/RawFile.h"
+#include "framework/FilePath.h"
 #include "framework/Prompt.h"
 
 namespace skarvel {
 
 namespace {
-std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 void Report(FileOperation op, FileError cause, const QString& path) {
-    AfxMessageBox(QString::fromStdString(FileErrorMessage(op, cause, path.toStdString())),
-                  MsgButtons::Ok, MsgIcon::Exclamation);
+    AfxMessageBox(
+        QString::fromStdString(FileErrorMessage(op, cause, ShownPath(path).toStdString())),
+        MsgButtons::Ok, MsgIcon::Exclamation);
 }
 }  // namespace
 
@@ -34,7 +34,7 @@ void CZubDoc::DeleteContents() {
 }
 
 bool CZubDoc::ReadDocument(const QString& path) {
-    RawReadResult r = ReadRawFile(NativePath(path), m_text.maxLength());
+    RawReadResult r = ReadRawFile(NativePathString(path), m_text.maxLength());
     if (!r.ok) {
         Report(FileOperation::Open, r.cause, path);
         return false;
@@ -47,7 +47,7 @@ bool CZubDoc::ReadDocument(const QString& path) {
 }
 
 bool CZubDoc::WriteDocument(const QString& path) {
-    const RawWriteResult r = WriteRawFileAtomic(NativePath(path), m_text.bytes());
+    const RawWriteResult r = WriteRawFileAtomic(NativePathString(path), m_text.bytes());
     if (!r.ok) Report(FileOperation::Save, r.cause, path);
     return r.ok;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <random>
 
@@ -63,21 +64,36 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string TempNameBeside(const std::string& dir, const std::string& base) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    static const char digits[] = "0123456789abcdef";
+    std::string suffix;
+    auto n = rng();
+    for (int i = 0; i < 12; ++i, n >>= 4) suffix += digits[n & 15];
+    return dir + "/." + base + "." + suffix + ".tmp";
+}
+
 // Creates a fresh file beside the target. Mode 0666 lets the umask decide the
 // permissions of a brand-new document, as for any file the user creates.
 int CreateTempBeside(const std::string& dir, const std::string& base, std::string& tempPath) {
-    static std::mt19937_64 rng{std::random_device{}()};
-    static const char digits[] = "0123456789abcdef";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        auto n = rng();
-        for (int i = 0; i < 12; ++i, n >>= 4) suffix += digits[n & 15];
-        tempPath = dir + "/." + base + "." + suffix + ".tmp";
+        tempPath = TempNameBeside(dir, base);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// The name under which an open file can be linked into a folder.
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 // Passing a file-size limit raises SIGXFSZ, which by default ends the process
@@ -118,26 +134,63 @@ bool WriteAll(int fd, const ByteString& bytes) {
     return true;
 }
 
-// Overwrites an existing file where no file can be made beside it. Room for
-// every byte is taken first, so running out of space fails before the old text
-// is touched; then the bytes go in and the file is cut to their length.
-RawWriteResult WriteInPlace(const std::string& target, const ByteString& bytes) {
-    const IgnoreFileSizeSignal guard;
-    Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) return WriteFailure(FileErrorFromErrno(errno, FileStep::Opening), errno);
-    const off_t size = static_cast<off_t>(bytes.size());
-    if (size > 0) {
-        const int rc = ::posix_fallocate(fd.get(), 0, size);
-        // A file system that cannot reserve space is written all the same.
-        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL)
-            return WriteFailure(FileErrorFromErrno(rc, FileStep::Transfer), rc);
+// Where the bytes a symbolic link points at live, followed link by link so a
+// link to a file not made yet still names it. A loop is left for open() to
+// report.
+std::string FollowLinks(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return p;
+        link.resize(static_cast<std::size_t>(n));
+        p = link[0] == '/' ? link : DirectoryOf(p) + "/" + link;
     }
-    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), size) != 0 || ::fsync(fd.get()) != 0 ||
-        fd.Close() != 0)
-        return WriteFailure(FileErrorFromErrno(errno, FileStep::Transfer), errno);
-    RawWriteResult ok;
-    ok.ok = true;
-    return ok;
+    return p;
+}
+
+// The descriptor a path such as /dev/stdout or /proc/self/fd/3 names, or -1.
+int NamedDescriptor(const std::string& path) {
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const char* dir : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::string prefix = dir;
+        if (path.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string number = path.substr(prefix.size());
+        if (number.empty() || number.size() > 9 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
+
+// The one place the switch to the named temporary file is read, so tests can
+// run the fallback on file systems that would not need it.
+bool NamedTempFileForced() {
+    const char* v = std::getenv("SKARVEL_NAMED_TEMP_FILE");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// A file in dir with no name. Without O_TMPFILE support in the kernel or the
+// file system, or without /proc to link it by, there is none and -1 is
+// returned; the caller falls back to a named file.
+int CreateUnnamedIn(const std::string& dir) {
+#ifdef O_TMPFILE
+    if (NamedTempFileForced()) return -1;
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (::access(ProcPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    (void)dir;
+    return -1;
+#endif
 }
 
 }  // namespace
@@ -215,14 +268,57 @@ RawReadResult ReadRawFile(const std::string& path, Offset maxBytes) {
     return result;
 }
 
-int ReplacementFile::Create(const std::string& target, const struct stat* existing) {
+int ReplacementFile::Open(const std::string& path, unsigned flags) {
     Abort();
-    std::string tempPath;
-    const int fd = CreateTempBeside(DirectoryOf(target), BaseNameOf(target), tempPath);
-    if (fd < 0) return errno;
-    m_fd = fd;
-    m_temp = tempPath;
-    m_target = target;
+    if (path.empty()) return ENOENT;
+    if (flags & kWriteDevices) {
+        if (const int named = NamedDescriptor(path); named >= 0) {
+            m_fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
+            if (m_fd < 0) return errno;
+            m_mode = Mode::Direct;
+            return 0;
+        }
+    }
+    m_target = FollowLinks(path);
+    struct stat st {};
+    m_bTargetExisted = ::stat(m_target.c_str(), &st) == 0;
+    if (!m_bTargetExisted && errno != ENOENT) return errno;
+    if (m_bTargetExisted && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (!(flags & kWriteDevices)) return kNotAFile;
+        // A device or a pipe cannot be replaced, only written to; renaming a
+        // file over /dev/null would be a disaster.
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0) return errno;
+        m_mode = Mode::Direct;
+        return 0;
+    }
+    // The rename would replace a read-only file; its owner made it read-only to keep it.
+    if (m_bTargetExisted && ::access(m_target.c_str(), W_OK) != 0) return errno;
+    const int err = CreateBeside(m_bTargetExisted ? &st : nullptr);
+    if (err == 0) return 0;
+    // A file the user may write, in a folder they may not add to.
+    if (m_bTargetExisted && (err == EACCES || err == EPERM) && (flags & kInPlaceWhenLocked)) {
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (m_fd < 0) return errno;
+        m_mode = Mode::InPlace;
+        return 0;
+    }
+    return err;
+}
+
+int ReplacementFile::CreateBeside(const struct stat* existing) {
+    const std::string dir = DirectoryOf(m_target);
+    m_fd = CreateUnnamedIn(dir);
+    if (m_fd >= 0) {
+        m_mode = Mode::Unnamed;
+    } else {
+        std::string tempPath;
+        m_fd = CreateTempBeside(dir, BaseNameOf(m_target), tempPath);
+        if (m_fd < 0) return errno;
+        m_temp = tempPath;
+        m_mode = Mode::Named;
+    }
     if (existing) {
         mode_t mode = existing->st_mode & 07777;
         // Owner first: changing it may clear set-id bits that the mode then
@@ -241,25 +337,81 @@ int ReplacementFile::Create(const std::string& target, const struct stat* existi
     return 0;
 }
 
+int ReplacementFile::Reserve(Offset size) {
+    if (m_mode != Mode::InPlace || size <= 0) return 0;
+    const IgnoreFileSizeSignal guard;
+    const int rc = ::posix_fallocate(m_fd, 0, static_cast<off_t>(size));
+    // A file system that cannot reserve space is written all the same.
+    return rc == EOPNOTSUPP || rc == EINVAL ? 0 : rc;
+}
+
+// Named only for the moment between link and rename: a kill can leave a file
+// behind only in that window of two system calls.
+int ReplacementFile::CommitUnnamed() {
+    const std::string proc = ProcPath(m_fd);
+    // A file that did not exist is simply linked in, which cannot leave anything behind.
+    if (!m_bTargetExisted &&
+        ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const std::string dir = DirectoryOf(m_target);
+    const std::string base = BaseNameOf(m_target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = TempNameBeside(dir, base);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        if (::rename(temp.c_str(), m_target.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(temp.c_str());
+            return err;
+        }
+        return 0;
+    }
+    return EEXIST;
+}
+
 int ReplacementFile::Commit() {
-    if (m_temp.empty()) return EBADF;
     int err = 0;
-    if (::fsync(m_fd) != 0) err = errno;
-    // On some file systems a failed write shows only at close.
-    if (::close(m_fd) != 0 && err == 0) err = errno;
-    m_fd = -1;
-    if (err == 0 && ::rename(m_temp.c_str(), m_target.c_str()) != 0) err = errno;
+    switch (m_mode) {
+        case Mode::Closed:
+            return EBADF;
+        case Mode::Direct:
+            err = ::close(m_fd) != 0 ? errno : 0;
+            m_fd = -1;
+            m_mode = Mode::Closed;
+            return err;
+        case Mode::InPlace: {
+            // The new bytes may be shorter than the old ones.
+            const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+            if (end < 0 || ::ftruncate(m_fd, end) != 0 || ::fsync(m_fd) != 0) err = errno;
+            if (::close(m_fd) != 0 && err == 0) err = errno;
+            m_fd = -1;
+            m_mode = Mode::Closed;
+            return err;
+        }
+        case Mode::Unnamed:
+            if (::fsync(m_fd) != 0) err = errno;
+            if (err == 0) err = CommitUnnamed();
+            if (::close(m_fd) != 0 && err == 0) err = errno;
+            m_fd = -1;
+            break;
+        case Mode::Named:
+            if (::fsync(m_fd) != 0) err = errno;
+            // On some file systems a failed write shows only at close.
+            if (::close(m_fd) != 0 && err == 0) err = errno;
+            m_fd = -1;
+            if (err == 0 && ::rename(m_temp.c_str(), m_target.c_str()) != 0) err = errno;
+            break;
+    }
     if (err != 0) {
         Abort();
         return err;
     }
     m_temp.clear();
+    m_mode = Mode::Closed;
     // Make the rename itself durable; the data is already safe either way.
-    const int dir = ::open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncDirectory(DirectoryOf(m_target));
     return 0;
 }
 
@@ -268,39 +420,17 @@ void ReplacementFile::Abort() {
     m_fd = -1;
     if (!m_temp.empty()) ::unlink(m_temp.c_str());
     m_temp.clear();
+    m_mode = Mode::Closed;
 }
 
 RawWriteResult WriteRawFileAtomic(const std::string& path, const ByteString& bytes) {
-    if (path.empty()) return WriteFailure(FileError::OpenFailed, ENOENT);
-
-    // Replace what a symbolic link points at, not the link itself.
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-
-    bool exists = false;
-    if (::stat(target.c_str(), &st) == 0) {
-        exists = true;
-        if (!S_ISREG(st.st_mode))
-            return WriteFailure(FileError::OpenFailed, S_ISDIR(st.st_mode) ? EISDIR : 0);
-        // The rename would replace a read-only file; its owner made it read-only to keep it.
-        if (::access(target.c_str(), W_OK) != 0)
-            return WriteFailure(FileErrorFromErrno(errno, FileStep::Opening), errno);
-    } else if (errno != ENOENT) {
-        return WriteFailure(FileErrorFromErrno(errno, FileStep::Opening), errno);
-    }
-
     ReplacementFile out;
-    if (const int err = out.Create(target, exists ? &st : nullptr); err != 0) {
-        // A file the user may write, in a folder they may not add to.
-        if (exists && (err == EACCES || err == EPERM)) return WriteInPlace(target, bytes);
+    if (const int err = out.Open(path, ReplacementFile::kInPlaceWhenLocked); err != 0) {
+        if (err == ReplacementFile::kNotAFile) return WriteFailure(FileError::OpenFailed, 0);
         return WriteFailure(FileErrorFromErrno(err, FileStep::Opening), err);
     }
+    if (const int err = out.Reserve(static_cast<Offset>(bytes.size())); err != 0)
+        return WriteFailure(FileErrorFromErrno(err, FileStep::Transfer), err);
     if (!WriteAll(out.Fd(), bytes)) {
         const int err = errno;
         out.Abort();

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QProxyStyle>
 
 #include "framework/Messages.h"
 #include "framework/Document.h"
+#include "framework/FilePath.h"
 #include "framework/Prompt.h"
 
 namespace skarvel {
@@ -139,11 +139,7 @@ Document* DocManager::OnFileOpen() {
 }
 
 namespace {
-QString SameFileKey(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
+QString SameFileKey(const QString& path) { return CanonicalPath(path); }
 }  // namespace
 
 Document* DocManager::FindOpenDocument(const QString& path) const {

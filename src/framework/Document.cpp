@@ -1,12 +1,12 @@
 #include "framework/Document.h"
 
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QWidget>
 
 #include "framework/DocNames.h"
 #include "framework/Messages.h"
 #include "framework/DocTemplate.h"
+#include "framework/FilePath.h"
 #include "framework/Prompt.h"
 
 namespace skarvel {
@@ -24,9 +24,8 @@ void Document::SetTitle(const QString& title) {
 }
 
 void Document::SetPathName(const QString& path, bool bAddToMRU) {
-    const QFileInfo info(path);
-    m_strPathName = info.absoluteFilePath();
-    SetTitle(info.fileName());
+    m_strPathName = AbsolutePath(path);
+    SetTitle(ShownPath(m_strPathName.mid(m_strPathName.lastIndexOf(u'/') + 1)));
     if (bAddToMRU && m_pTemplate && m_pTemplate->GetDocManager())
         m_pTemplate->GetDocManager()->AddToRecentFileList(m_strPathName);
 }
@@ -47,8 +46,9 @@ QList<QWidget*> Document::Views() const {
 void Document::AddView(QWidget* view) {
     m_views.append(view);
     // A view going away for any reason leaves the list at once; the last one
-    // takes the document with it.
-    connect(view, &QObject::destroyed, this, [this] { RemoveView(nullptr); });
+    // takes the document with it. A widget sends destroyed() before its
+    // QPointers are cleared, so the view is named, not looked for as null.
+    connect(view, &QObject::destroyed, this, [this, view] { RemoveView(view); });
     UpdateFrameCounts();
 }
 
@@ -120,7 +120,7 @@ void Document::OnCloseDocument() {
 bool Document::SaveModified() {
     if (!m_bModified) return true;
     const std::string name =
-        SaveQuestionName(m_strPathName.toStdString(), m_strTitle.toStdString());
+        SaveQuestionName(ShownPath(m_strPathName).toStdString(), m_strTitle.toStdString());
     const std::string text = FormatMessage(MessageText(MessageId::SaveChanges), name);
     switch (
         AfxMessageBox(QString::fromStdString(text), MsgButtons::YesNoCancel, MsgIcon::Question)) {
@@ -134,10 +134,8 @@ bool Document::SaveModified() {
 }
 
 bool Document::DoFileSave() {
-    const QFileInfo info(m_strPathName);
     // A file that vanished or became read-only gets a new name instead of a failure.
-    if (m_strPathName.isEmpty() || !info.exists() || !info.isReadable() || !info.isWritable())
-        return DoSave(QString());
+    if (m_strPathName.isEmpty() || !IsReadWritableFile(m_strPathName)) return DoSave(QString());
     return DoSave(m_strPathName);
 }
 
@@ -156,8 +154,9 @@ bool Document::DoSave(const QString& path, bool bReplace) {
 }
 
 QString Document::ProposedSaveName() const {
-    return QString::fromStdString(
-        skarvel::ProposedSaveName(m_strPathName.toStdString(), m_strTitle.toStdString()));
+    // The path keeps its bytes, so accepting the proposal saves to the same file.
+    return PathFromNative(QByteArray::fromStdString(
+        skarvel::ProposedSaveName(NativePathString(m_strPathName), m_strTitle.toStdString())));
 }
 
 }  // namespace skarvel

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "framework/FilePath.h"
+
 namespace skarvel {
 
 namespace {
@@ -50,7 +52,8 @@ void Profile::Load() {
 void Profile::Parse(const QByteArray& text) {
     m_preamble.clear();
     m_sections.clear();
-    const QString all = QString::fromUtf8(text);
+    // File names in the profile are bytes, UTF-8 or not: read them losslessly.
+    const QString all = PathFromNative(text);
     QStringList* target = &m_preamble;
     for (QString line : all.split(u'\n')) {
         if (line.endsWith(u'\r')) line.chop(1);
@@ -79,7 +82,7 @@ QByteArray Profile::Serialize() const {
         out += u'[' + s.name + QStringLiteral("]\n");
         for (const QString& l : s.lines) out += l + u'\n';
     }
-    return out.toUtf8();
+    return NativePath(out);
 }
 
 bool Profile::Save() const {

@@ -1,15 +1,16 @@
 #include "framework/RecentFileList.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <algorithm>
 
+#include "framework/FilePath.h"
 #include "framework/Profile.h"
 
 namespace skarvel {
 
 void RecentFileList::Add(const QString& path) {
     if (path.isEmpty()) return;
-    const QString full = QFileInfo(path).absoluteFilePath();
+    const QString full = AbsolutePath(path);
     m_entries.removeAll(full);
     m_entries.prepend(full);
     while (m_entries.size() > m_nSize) m_entries.removeLast();
@@ -22,12 +23,13 @@ void RecentFileList::Remove(int index) {
 QString RecentFileList::GetDisplayName(int index, const QString& currentDir) const {
     if (index < 0 || index >= m_entries.size()) return {};
     const QString& path = m_entries[index];
-    const QFileInfo info(path);
+    // Entries are absolute already: the folder and the name are plain text.
+    const qsizetype slash = path.lastIndexOf(u'/');
     QString shown = path;
-    if (!currentDir.isEmpty() &&
-        QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(currentDir))
-        shown = info.fileName();
-    shown.replace(u'&', QStringLiteral("&&"));
+    if (!currentDir.isEmpty() && slash >= 0 &&
+        QDir::cleanPath(path.left(std::max<qsizetype>(slash, 1))) == QDir::cleanPath(currentDir))
+        shown = path.mid(slash + 1);
+    shown = ShownPath(shown).replace(u'&', QStringLiteral("&&"));
     return u'&' + QString::number(index + 1) + u' ' + shown;
 }
 

@@ -1,5 +1,6 @@
 #include "repair/Analysis.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -37,11 +38,13 @@ constexpr std::array<bool, 256> kIsHexDigit = [] {
 
 }  // namespace
 
-DamageCounts CountDamage(const ByteString& w) {
-    DamageCounts c;
-    const auto* p = reinterpret_cast<const unsigned char*>(w.data());
-    const size_t m = w.size();
-    for (size_t i = 0; i < m; ++i) {
+namespace {
+
+// Counts the telltales starting at p[0..upTo), in a text known for m bytes
+// from p (m = upTo + 2, or the text's end): a telltale needs up to two bytes
+// after its first.
+void CountRange(const unsigned char* p, std::size_t upTo, std::size_t m, DamageCounts& c) {
+    for (std::size_t i = 0; i < upTo; ++i) {
         const unsigned char b = p[i];
         c.nHighBit += b >> 7;
         if (b == 0x1B) {
@@ -53,28 +56,49 @@ DamageCounts CountDamage(const ByteString& w) {
             c.nHexEscape += kIsHexDigit[p[i + 1]] && kIsHexDigit[p[i + 2]];
         }
     }
-    return c;
 }
 
-ByteString BuildAnalysisReport(const EditBuffer& buffer) {
-    ByteString report;
-    if (buffer.GetLength() == 0) return report;
-    const ByteString text = buffer.GetText();
-    const Offset n = static_cast<Offset>(text.size());
-    const Selection sel = buffer.GetSel();
-    const bool bSelection = sel.start != sel.end;
+}  // namespace
 
-    DamageCounts c;
-    Offset m = 0;
-    if (bSelection) {
-        if (sel.start < 0 || sel.end <= sel.start || sel.end > n) return report;
-        m = sel.end - sel.start;
-        c = CountDamage(text.substr(static_cast<size_t>(sel.start), static_cast<size_t>(m)));
-    } else {
-        m = n;
-        c = CountDamage(text);
+void DamageCounter::Feed(const unsigned char* p, std::size_t n) {
+    // The held bytes first, with what follows them from this piece.
+    unsigned char joined[4];
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < m_nTail; ++i) joined[k++] = m_tail[i];
+    const std::size_t borrowed = std::min<std::size_t>(n, 2);
+    for (std::size_t i = 0; i < borrowed; ++i) joined[k++] = p[i];
+    // Positions fully known now: those with two bytes after them.
+    const std::size_t known = k >= 2 ? k - 2 : 0;
+    const std::size_t fromTail = std::min(known, m_nTail);
+    CountRange(joined, fromTail, k, m_counts);
+    if (fromTail < m_nTail) {
+        // Too few new bytes to settle every held one: keep the rest held.
+        std::size_t j = 0;
+        for (std::size_t i = fromTail; i < k; ++i) m_tail[j++] = joined[i];
+        m_nTail = j;
+        return;
     }
+    const std::size_t upTo = n >= 2 ? n - 2 : 0;
+    CountRange(p, upTo, n, m_counts);
+    m_nTail = n - upTo;
+    for (std::size_t i = 0; i < m_nTail; ++i) m_tail[i] = p[upTo + i];
+}
 
+DamageCounts DamageCounter::Finish() {
+    CountRange(m_tail, m_nTail, m_nTail, m_counts);
+    m_nTail = 0;
+    return m_counts;
+}
+
+DamageCounts CountDamage(const ByteString& w) {
+    DamageCounter counter;
+    counter.Feed(reinterpret_cast<const unsigned char*>(w.data()), w.size());
+    return counter.Finish();
+}
+
+ByteString AnalysisReport(const DamageCounts& c, Offset m, bool bSelection) {
+    ByteString report;
+    if (m == 0) return report;
     report += bSelection ? kText.onSelection : kText.onDocument;
     report += kText.countLabel;
     report += std::to_string(m);
@@ -84,6 +108,19 @@ ByteString BuildAnalysisReport(const EditBuffer& buffer) {
     if (c.nEscape != 0) report += kText.escapeFound;
     if (c.nHexEscape != 0) report += kText.hexFound;
     return report;
+}
+
+ByteString BuildAnalysisReport(const EditBuffer& buffer) {
+    if (buffer.GetLength() == 0) return {};
+    const ByteString text = buffer.GetText();
+    const Offset n = static_cast<Offset>(text.size());
+    const Selection sel = buffer.GetSel();
+    const bool bSelection = sel.start != sel.end;
+    if (!bSelection) return AnalysisReport(CountDamage(text), n, false);
+    if (sel.start < 0 || sel.end <= sel.start || sel.end > n) return {};
+    const Offset m = sel.end - sel.start;
+    return AnalysisReport(
+        CountDamage(text.substr(static_cast<size_t>(sel.start), static_cast<size_t>(m))), m, true);
 }
 
 }  // namespace skarvel

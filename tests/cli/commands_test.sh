@@ -94,5 +94,6 @@ expect_sel "highlight replaces the selection" 'selection 2 2'
 
 "$BIN" --version | grep -qx 'skarvel-repair 1.2' || fail "--version"
 "$BIN" --help | grep -q 'candidates --tool sjis|euc|general' || fail "--help lists candidates"
+[ "$("$BIN" -h)" = "$("$BIN" --help)" ] || fail "-h is not --help"
 
 finish

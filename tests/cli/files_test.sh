@@ -45,6 +45,12 @@ ln -s keep "$WORK/link"
 "$BIN" rot13 --in-place "$WORK/link" || fail "--in-place via link: exit $?"
 [ -L "$WORK/link" ] || fail "--in-place replaced the link itself"
 [ "$(cat "$WORK/keep")" = "abc" ] || fail "--in-place via link content"
+# A link to a file not made yet: the file is made and the link stays.
+ln -s later "$WORK/dangling"
+"$BIN" rot13 -o "$WORK/dangling" "$WORK/keep" || fail "-o dangling link: exit $?"
+[ -L "$WORK/dangling" ] || fail "-o replaced a dangling link itself"
+[ "$(cat "$WORK/later")" = "nop" ] || fail "-o dangling link: target content"
+rm "$WORK/dangling" "$WORK/later"
 
 "$BIN" insert-escape --caret 1 --in-place "$WORK/keep" --show-selection 2>"$WORK/err" ||
     fail "in-memory --in-place: exit $?"
@@ -68,17 +74,26 @@ for cmd in rot13 insert-escape; do
 done
 
 # Ended by a signal half-way: no temporary file stays behind, nothing replaced.
+# The new bytes go to an unnamed file (the process holds it open, the folder
+# shows nothing) unless the named fallback is forced; a named one is removed
+# by the signal handler.
 cp "$WORK/keep" "$WORK/keep.orig"
 mkfifo "$WORK/fifo"
 exec 3<>"$WORK/fifo"
 printf 'partial' >&3
 "$BIN" rot13 -o "$WORK/keep" "$WORK/fifo" &
 pid=$!
+writing() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -q -- "-> $WORK/\(\.keep\..*\.tmp\|#\)"; }
 for _ in $(seq 50); do
-    [ "$(leftovers "$WORK")" -ne 0 ] && break
+    writing && break
     sleep 0.1
 done
-[ "$(leftovers "$WORK")" -ne 0 ] || fail "signal: no temporary file seen while writing"
+writing || fail "signal: output file never opened"
+if [ -n "${SKARVEL_NAMED_TEMP_FILE:-}" ]; then
+    [ "$(leftovers "$WORK")" -eq 1 ] || fail "signal: no named temporary file while writing"
+else
+    [ "$(leftovers "$WORK")" -eq 0 ] || fail "signal: a named temporary file while writing"
+fi
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
@@ -129,5 +144,32 @@ for cmd in hex-to-char jis rot13 high-bit-toggle; do
     "$BIN" $cmd "$WORK/mixed" --show-selection >"$WORK/whole" 2>/dev/null || fail "$cmd: exit $?"
     cmp -s "$WORK/streamed" "$WORK/whole" || fail "$cmd: streamed and in-memory results differ"
 done
+
+# A selection streams as its prefix, its repaired middle and its suffix, cut
+# anywhere by the read buffer: the same bytes as the command on the middle
+# alone between the untouched rest; from a pipe as from a file.
+for sel in 262140:262150 1:1048577 700001:1200000; do
+    s=${sel%:*} e=${sel#*:}
+    head -c "$s" "$WORK/mixed" >"$WORK/prefix"
+    head -c "$e" "$WORK/mixed" | tail -c +$((s + 1)) >"$WORK/middle"
+    tail -c +$((e + 1)) "$WORK/mixed" >"$WORK/suffix"
+    for cmd in hex-to-char jis rot13 high-bit-toggle; do
+        "$BIN" $cmd "$WORK/middle" | cat "$WORK/prefix" - "$WORK/suffix" >"$WORK/want"
+        "$BIN" $cmd --select "$sel" "$WORK/mixed" >"$WORK/got" || fail "$cmd --select $sel: exit $?"
+        cmp -s "$WORK/got" "$WORK/want" || fail "$cmd --select $sel: not prefix, repaired middle, suffix"
+        "$BIN" $cmd --select "$sel" <"$WORK/mixed" | cmp -s - "$WORK/want" || fail "$cmd --select $sel from a pipe"
+    done
+    "$BIN" analyse "$WORK/middle" | tail -n +2 >"$WORK/want"
+    "$BIN" analyse --select "$sel" "$WORK/mixed" | tail -n +2 | cmp -s - "$WORK/want" ||
+        fail "analyse --select $sel: not the middle's counts"
+    tail -c +$((s + 1)) "$WORK/mixed" | "$BIN" candidates --tool general >"$WORK/want"
+    "$BIN" candidates --tool general --caret "$s" "$WORK/mixed" | cmp -s - "$WORK/want" ||
+        fail "candidates --caret $s: not the bytes at the caret"
+done
+# From a pipe, a selection past the end is refused before anything is written.
+run_rc=0
+"$BIN" rot13 --select 5:1300000 <"$WORK/mixed" >"$WORK/got" 2>"$WORK/err" || run_rc=$?
+[ "$run_rc" -eq 3 ] && [ ! -s "$WORK/got" ] || fail "pipe, selection past the end: exit $run_rc, $(wc -c <"$WORK/got") bytes"
+grep -q "(1200000 bytes)" "$WORK/err" || fail "pipe, selection past the end: message $(cat "$WORK/err")"
 
 finish

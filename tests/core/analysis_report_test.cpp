@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "byte_text.h"
 #include "repair/Analysis.h"
 
@@ -49,6 +52,29 @@ TEST(DamageCounts, Patterns) {
         EXPECT_EQ(got.nDollarAt, c.want.nDollarAt) << c.w;
         EXPECT_EQ(got.nDollarB, c.want.nDollarB) << c.w;
         EXPECT_EQ(got.nHexEscape, c.want.nHexEscape) << c.w;
+    }
+}
+
+// Fed in pieces cut anywhere (through "=4F" and "$B", one byte at a time
+// too), the counts are those of the whole text.
+TEST(DamageCounts, PiecesCountAsTheWholeText) {
+    std::mt19937 rng(9);
+    for (int round = 0; round < 300; ++round) {
+        ByteString w(rng() % 40, ' ');
+        for (char& b : w) b = "=4F$@B\x1b\x80x"[rng() % 9];
+        const DamageCounts whole = CountDamage(w);
+        DamageCounter counter;
+        for (std::size_t at = 0; at < w.size();) {
+            const std::size_t n = std::min<std::size_t>(rng() % 4, w.size() - at);
+            counter.Feed(reinterpret_cast<const unsigned char*>(w.data()) + at, n);
+            at += n;
+        }
+        const DamageCounts got = counter.Finish();
+        EXPECT_EQ(got.nHighBit, whole.nHighBit) << w;
+        EXPECT_EQ(got.nEscape, whole.nEscape) << w;
+        EXPECT_EQ(got.nDollarAt, whole.nDollarAt) << w;
+        EXPECT_EQ(got.nDollarB, whole.nDollarB) << w;
+        EXPECT_EQ(got.nHexEscape, whole.nHexEscape) << w;
     }
 }
 

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 
 #include "framework/DocNames.h"
@@ -68,6 +70,12 @@ int InChild(const std::function<int()>& fn, const std::function<void()>& prepare
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The disk filling in the middle of a write: a file-size limit stands in.
+void LimitFileSize() {
+    const rlimit lim{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
 }
 
 // Packs a write result into an exit status: the cause, plus 100 when it succeeded.
@@ -171,6 +179,69 @@ TEST_F(RawFileTest, SaveKeepsPermissionsAndFollowsLinks) {
     EXPECT_EQ(Entries(m_dir), (std::set<std::string>{"doc", "link", "fresh"}));
 }
 
+// A link to a file not made yet names where the document goes; the save
+// creates that file and the link stays a link.
+TEST_F(RawFileTest, SaveThroughDanglingLinkCreatesItsTarget) {
+    fs::create_directory(Path("sub"));
+    fs::create_symlink("sub/later", Path("link"));
+    fs::create_symlink("link", Path("chain"));
+    ASSERT_TRUE(WriteRawFileAtomic(Path("chain"), "first").ok);
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_TRUE(fs::is_symlink(Path("chain")));
+    EXPECT_EQ(Get(Path("sub/later")), "first");
+    EXPECT_EQ(Entries(Path("sub")), std::set<std::string>{"later"});
+}
+
+// The editor's save killed at any moment (no handler can run): the file is the
+// old text or the new one, and no temporary file is left in the folder. The
+// named fallback can leave its temporary file, but never a damaged target.
+TEST_F(RawFileTest, KilledSaveLeavesOldOrNewAndNothingElse) {
+    const std::string path = Path("doc");
+    const ByteString a(60000, 'a'), b = EveryByte() + ByteString(50000, 'b');
+    std::mt19937 rng(3);
+    for (const bool bNamed : {false, true}) {
+        Put(path, a);
+        for (int run = 0; run < 40; ++run) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (bNamed) ::setenv("SKARVEL_NAMED_TEMP_FILE", "1", 1);
+                for (int i = 0;; ++i) WriteRawFileAtomic(path, i % 2 ? a : b);
+            }
+            ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(rng));
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            const ByteString now = Get(path);
+            EXPECT_TRUE(now == a || now == b) << "run " << run << ": " << now.size() << " bytes";
+            if (!bNamed) {
+                EXPECT_EQ(Entries(m_dir), std::set<std::string>{"doc"}) << "run " << run;
+            }
+        }
+        for (auto& e : fs::directory_iterator(m_dir))
+            if (e.path().filename() != "doc") fs::remove(e.path());
+    }
+}
+
+// The named temporary file that stands in where unnamed ones cannot be made:
+// same permissions, links and clean-up.
+TEST_F(RawFileTest, NamedFallbackReplacesAndCleansUp) {
+    ::setenv("SKARVEL_NAMED_TEMP_FILE", "1", 1);
+    const std::string path = Path("doc");
+    Put(path, "old");
+    ::chmod(path.c_str(), 0646);
+    fs::create_symlink("doc", Path("link"));
+    EXPECT_TRUE(WriteRawFileAtomic(Path("link"), EveryByte()).ok);
+    EXPECT_EQ(Get(path), EveryByte());
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0646));
+    // The child below may run as another user, who must be able to write here.
+    ::chmod(m_dir.c_str(), 0777);
+    EXPECT_EQ(InChild([&] { return Code(WriteRawFileAtomic(path, ByteString(64 * 1024, 'y'))); },
+                      LimitFileSize),
+              Code(FileError::DiskFull));
+    ::unsetenv("SKARVEL_NAMED_TEMP_FILE");
+    EXPECT_EQ(Get(path), EveryByte());
+    EXPECT_EQ(Entries(m_dir), (std::set<std::string>{"doc", "link"}));
+}
+
 // Each failed save leaves the file on disk exactly as it was and no temporary file.
 TEST_F(RawFileTest, FailedSaveLeavesOriginalUntouched) {
     const std::string path = Path("doc");
@@ -196,11 +267,7 @@ TEST_F(RawFileTest, FailedSaveLeavesOriginalUntouched) {
 
     // The disk fills in the middle of the write (a file-size limit stands in;
     // its signal must not end the program).
-    auto limitFileSize = [] {
-        const rlimit lim{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    };
-    EXPECT_EQ(InChild([&] { return Code(WriteRawFileAtomic(path, big)); }, limitFileSize),
+    EXPECT_EQ(InChild([&] { return Code(WriteRawFileAtomic(path, big)); }, LimitFileSize),
               Code(FileError::DiskFull));
 
     EXPECT_EQ(Get(path), original);
@@ -227,12 +294,8 @@ TEST_F(RawFileTest, WritableFileInLockedDirectoryIsSavedInPlace) {
     EXPECT_EQ(Get(path), fresh);
     // Room for the whole text is taken before the first byte is overwritten,
     // so a full disk still leaves the old text as it was.
-    auto limitFileSize = [] {
-        const rlimit lim{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    };
     EXPECT_EQ(InChild([&] { return Code(WriteRawFileAtomic(path, ByteString(64 * 1024, 'y'))); },
-                      limitFileSize),
+                      LimitFileSize),
               Code(FileError::DiskFull));
     EXPECT_EQ(Get(path), fresh);
     EXPECT_EQ(Entries(m_dir), std::set<std::string>{"doc"});

@@ -1,6 +1,8 @@
 // Documents and their files through the real main window: open, save, the
 // save question, the recent-file list and the profile.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +10,10 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QProcess>
+#include <QUrl>
 
 #include "ShellFixture.h"
+#include "framework/FilePath.h"
 #include "framework/Profile.h"
 
 namespace skarvel::test {
@@ -32,6 +36,111 @@ TEST_F(ShellTest, EveryByteSurvivesOpenAndSave) {
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_FALSE(ActiveDoc()->IsModified());
     EXPECT_EQ(ReadFile(path), AllBytes());
+}
+
+// Every byte of a file name survives the trip into the editor's QString paths
+// and back, and the user sees the bytes that are not UTF-8 escaped.
+TEST(FilePathTest, NamesKeepTheirBytes) {
+    struct Case {
+        QByteArray native;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"plain/caf\xc3\xa9.txt", QString::fromUtf8("plain/caf\xc3\xa9.txt")},
+        {"\xff\xfe", "\\xFF\\xFE"},
+        {"caf\xe9 x", "caf\\xE9 x"},
+        {"\xf0\x9f\x98\x80\xff", QString::fromUtf8("\xf0\x9f\x98\x80") + "\\xFF"},
+        {"\xc0\x80|\xed\xb2\x80|\xe3\x81", "\\xC0\\x80|\\xED\\xB2\\x80|\\xE3\\x81"},
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+    };
+    for (const Case& c : cases) {
+        const QString path = PathFromNative(c.native);
+        EXPECT_EQ(NativePath(path), c.native) << c.native.toHex().toStdString();
+        EXPECT_EQ(ShownPath(path), c.shown) << c.native.toHex().toStdString();
+    }
+}
+
+QByteArray Native(const QString& path) { return NativePath(path); }
+
+QStringList NamesIn(const QByteArray& dir) {
+    QStringList names;
+    if (DIR* d = ::opendir(dir.constData())) {
+        while (dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names << ShownPath(PathFromNative(e->d_name));
+        ::closedir(d);
+    }
+    names.sort();
+    return names;
+}
+
+// A name that is not UTF-8, given on the command line in two arguments: the
+// file opens, is edited and saved under its own name, and the recent-file list
+// shows it escaped and reopens it, also after a round trip through the profile.
+TEST_F(ShellTest, FileNameThatIsNotUtf8OpensSavesAndReopens) {
+    const QByteArray folder = Native(dir.filePath("files"));
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray native = folder + "/caf\xe9 \xff\xfe.txt";
+    {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "mail", 4), 4);
+        ::close(fd);
+    }
+    // Relative to the current folder, as typed in a shell.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.filePath("files"));
+    const char* argv[] = {"skarvel", "caf\xe9", "\xff\xfe.txt"};
+    Start(CZubApp::CommandLinePath(3, argv));
+    ASSERT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(ActiveDoc()->Text()->bytes(), "mail");
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "caf\\xE9 \\xFF\\xFE.txt");
+    ASSERT_EQ(Windows().size(), 1);
+    EXPECT_EQ(Windows()[0]->windowTitle(), "caf\\xE9 \\xFF\\xFE.txt");
+
+    ActiveDoc()->Text()->replace(4, 0, " edited\xff");
+    Frame()->Execute(ID_FILE_SAVE);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_FALSE(ActiveDoc()->IsModified());
+    const QString path = ActiveDoc()->GetPathName();
+    EXPECT_EQ(Native(path), native);
+    EXPECT_EQ(NamesIn(folder), QStringList{"caf\\xE9 \\xFF\\xFE.txt"});
+    {
+        const int fd = ::open(native.constData(), O_RDONLY);
+        char buf[64];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        ::close(fd);
+        EXPECT_EQ(QByteArray(buf, static_cast<int>(std::max<ssize_t>(n, 0))), "mail edited\xff");
+    }
+
+    // In the current folder the menu shows the name alone, elsewhere the whole path.
+    EXPECT_EQ(app->Docs().RecentFiles()[0], path);
+    EXPECT_EQ(Frame()->Action(ID_FILE_MRU_FILE1)->text(), "&1 caf\\xE9 \\xFF\\xFE.txt");
+    QDir::setCurrent(cwd);
+    const QString shown = ShownPath(path);
+    Frame()->close();
+    app.reset();
+    QApplication::processEvents();
+    // The profile holds the name's own bytes.
+    EXPECT_TRUE(ReadFile(ProfilePath()).contains("File1=" + native));
+
+    Start();
+    EXPECT_EQ(app->Docs().RecentFiles()[0], path);
+    EXPECT_EQ(Frame()->Action(ID_FILE_MRU_FILE1)->text(), "&1 " + shown);
+    EXPECT_TRUE(shown.endsWith("/files/caf\\xE9 \\xFF\\xFE.txt")) << shown.toStdString();
+    Frame()->Execute(ID_FILE_MRU_FILE1);
+    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(Native(ActiveDoc()->GetPathName()), native);
+    EXPECT_EQ(ActiveDoc()->Text()->bytes(), "mail edited\xff");
+
+    // Dropped from a file manager: the URL percent-encodes the same bytes.
+    Frame()->Execute(ID_FILE_CLOSE);
+    Frame()->OpenDroppedFiles({QUrl::fromEncoded("file://" + native.toPercentEncoding("/"))});
+    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(Native(ActiveDoc()->GetPathName()), native);
 }
 
 TEST_F(ShellTest, SizeLimitAndEmptyFile) {
@@ -146,6 +255,25 @@ TEST_F(ShellTest, FailedSaveKeepsDocumentModifiedAndFileIntact) {
     EXPECT_TRUE(ActiveDoc()->IsModified());
     EXPECT_EQ(ActiveDoc()->GetPathName(), path);
     EXPECT_EQ(ReadFile(path), "original");
+}
+
+// A view deleted by anyone, not only by closing its frame, leaves its
+// document at once; the last one takes the document with it.
+TEST_F(ShellTest, ViewDeletedOutsideCloseLeavesItsDocument) {
+    const QString path = WriteFile("gone.txt", "text");
+    Start(path);
+    Frame()->Execute(ID_WINDOW_NEW);
+    ASSERT_EQ(Windows().size(), 2);
+    Document* doc = ActiveDoc();
+    delete Windows()[1];
+    EXPECT_EQ(doc->Views().size(), 1);
+    EXPECT_EQ(Windows()[0]->windowTitle(), "gone.txt");
+    delete Windows()[0];
+    QApplication::processEvents();
+    EXPECT_TRUE(app->Docs().Documents().isEmpty());
+    EXPECT_EQ(app->Docs().FindOpenDocument(path), nullptr);
+    ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(Windows().size(), 1);
 }
 
 TEST_F(ShellTest, SecondWindowSharesTheTextAndSavesIt) {

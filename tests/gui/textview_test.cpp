@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <random>
 
 #include "framework/print/ByteTextPrintSource.h"
@@ -195,6 +196,29 @@ TEST(Document, LineStartsMatchASimpleScan) {
                         bytes[static_cast<size_t>(end)] == '\n');
         }
     }
+}
+
+// Counting lines is linear whatever the line ends: a text without CR (mail
+// as it is stored on Linux) must not be searched for one once per line. The
+// quickest of several runs of each keeps a busy machine from deciding.
+TEST(Document, LineRecountWithoutCrCostsNoMoreThanWithCrLf) {
+    auto fastestRecount = [](const ByteString& bytes) {
+        ByteDocument doc;
+        auto best = std::chrono::nanoseconds::max();
+        for (int run = 0; run < 15; ++run) {
+            doc.setBytes(bytes);
+            const auto t0 = std::chrono::steady_clock::now();
+            const Offset lines = doc.lineCount();
+            best = std::min(best, std::chrono::steady_clock::now() - t0);
+            EXPECT_EQ(lines, 16001);
+        }
+        return best;
+    };
+    ByteString lf, crlf;
+    for (int i = 0; i < 16000; ++i) lf += "abc\n", crlf += "ab\r\n";
+    const auto tLf = fastestRecount(lf), tCrLf = fastestRecount(crlf);
+    EXPECT_LT(tLf, 4 * tCrLf + std::chrono::microseconds(200))
+        << "LF only " << tLf.count() << " ns, CR LF " << tCrLf.count() << " ns";
 }
 
 TEST(Document, LimitRefusesWholeNeverTruncates) {

@@ -79,16 +79,22 @@ const std::vector<Offset>& ByteDocument::lineStarts() const {
     m_lineStarts.push_back(0);
     const char* data = m_bytes.data();
     const size_t n = m_bytes.size();
+    // The next LF and the next CR at or after i, each searched again only once
+    // passed, so a text without CR is scanned for one once, not once per line.
+    const char* const end = data + n;
+    const char* lf = nullptr;  // not searched yet
+    const char* cr = nullptr;
+    auto nextOf = [&](const char* found, char c, size_t from) -> const char* {
+        if (found && found >= data + from) return found;
+        const void* p = std::memchr(data + from, c, n - from);
+        return p ? static_cast<const char*>(p) : end;
+    };
     size_t i = 0;
     while (i < n) {
-        // memchr twice is far quicker than a byte loop on long lines.
-        const void* lf = std::memchr(data + i, '\n', n - i);
-        const void* cr = std::memchr(data + i, '\r', n - i);
-        const char* next = static_cast<const char*>(
-            !lf   ? cr
-            : !cr ? lf
-                  : std::min(static_cast<const char*>(lf), static_cast<const char*>(cr)));
-        if (!next) break;
+        lf = nextOf(lf, '\n', i);
+        cr = nextOf(cr, '\r', i);
+        const char* next = std::min(lf, cr);
+        if (next == end) break;
         size_t at = static_cast<size_t>(next - data) + 1;
         if (*next == '\r' && at < n && data[at] == '\n') ++at;
         m_lineStarts.push_back(static_cast<Offset>(at));
