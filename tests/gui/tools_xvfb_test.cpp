@@ -488,7 +488,7 @@ TEST_F(ToolsTest, Screenshots) {
         Offset caret;
     };
     const Shot shots[] = {
-        {"message_sjis_stripped.txt", "tool_sjis.png", ID_SJIS, ToolKind::Sjis, 24},
+        {"message_sjis_stripped.txt", "tool_sjis.png", ID_SJIS, ToolKind::Sjis, 29},
         {"message_eucjp_stripped.txt", "tool_euc.png", ID_EUC, ToolKind::Euc, 14},
         {"message_eucjp_stripped.txt", "tool_general.png", ID_GENERAL, ToolKind::General, 20},
     };
