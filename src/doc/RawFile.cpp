@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <vector>
 
 namespace skarvel {
 
@@ -345,8 +347,33 @@ int ReplacementFile::Reserve(Offset size) {
     return rc == EOPNOTSUPP || rc == EINVAL ? 0 : rc;
 }
 
-// Named only for the moment between link and rename: a kill can leave a file
-// behind only in that window of two system calls.
+namespace {
+
+// Links the file under one of `names` (the first that is free) and renames it
+// over `target`; an errno value, or 0. Allocates nothing, so it may run in a
+// child forked from a program with threads.
+int LinkThenRename(const char* proc, const std::vector<std::string>& names, const char* target) {
+    for (const std::string& temp : names) {
+        if (::linkat(AT_FDCWD, proc, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        if (::rename(temp.c_str(), target) != 0) {
+            const int err = errno;
+            ::unlink(temp.c_str());
+            return err;
+        }
+        return 0;
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
+// Replacing a file that exists needs a name for the new one between link and
+// rename. Those two calls run in a short-lived child process: a kill aimed at
+// this program (kill -9, or the out-of-memory killer choosing the biggest
+// process) cannot fall between them, and the child finishes the replacement.
 int ReplacementFile::CommitUnnamed() {
     const std::string proc = ProcPath(m_fd);
     // A file that did not exist is simply linked in, which cannot leave anything behind.
@@ -355,20 +382,18 @@ int ReplacementFile::CommitUnnamed() {
         return 0;
     const std::string dir = DirectoryOf(m_target);
     const std::string base = BaseNameOf(m_target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = TempNameBeside(dir, base);
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            if (errno == EEXIST) continue;
-            return errno;
-        }
-        if (::rename(temp.c_str(), m_target.c_str()) != 0) {
-            const int err = errno;
-            ::unlink(temp.c_str());
-            return err;
-        }
-        return 0;
+    std::vector<std::string> names;
+    for (int k = 0; k < 16; ++k) names.push_back(TempNameBeside(dir, base));
+    const pid_t child = ::fork();
+    if (child < 0) return LinkThenRename(proc.c_str(), names, m_target.c_str());
+    if (child == 0) ::_exit(LinkThenRename(proc.c_str(), names, m_target.c_str()));
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return errno;
     }
-    return EEXIST;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    // The child itself was killed: whatever it got done, the target is old or new.
+    return ::access(m_target.c_str(), F_OK) == 0 ? EINTR : errno;
 }
 
 int ReplacementFile::Commit() {
