@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>Analysis</name>
+    <message>
+        <source>Analysis report on selection:</source>
+        <translation>選択範囲の分析結果:</translation>
+    </message>
+    <message>
+        <source>Analysis report on document:</source>
+        <translation>文書の分析結果:</translation>
+    </message>
+    <message>
+        <source>number of characters: %1</source>
+        <translation>文字数: %1</translation>
+    </message>
+    <message>
+        <source>High bit found.</source>
+        <translation>最上位ビットが立ったバイトがあります。</translation>
+    </message>
+    <message>
+        <source>High bit may have been stripped.</source>
+        <translation>最上位ビットが落とされている可能性があります。</translation>
+    </message>
+    <message>
+        <source>Damaged JIS found.</source>
+        <translation>壊れた JIS が見つかりました。</translation>
+    </message>
+    <message>
+        <source>Can be repaired using Repair - JIS</source>
+        <translation>修復 - JIS で修復できます</translation>
+    </message>
+    <message>
+        <source>Escape character found.</source>
+        <translation>エスケープ文字が見つかりました。</translation>
+    </message>
+    <message>
+        <source>Some characters have been converted to hex.</source>
+        <translation>16 進に変換された文字があります。</translation>
+    </message>
+    <message>
+        <source>Can be repaired using Repair - Hex to char</source>
+        <translation>修復 - 16 進から文字へ で修復できます</translation>
+    </message>
+</context>
+<context>
     <name>ByteTextView</name>
     <message>
         <source>The text would be longer than %1 bytes; nothing was changed.</source>
