@@ -34,7 +34,11 @@ if [ "$SHOT" = main_ja ]; then
     # editor's frame.
     xdotool key --delay 100 alt+r r
     sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    info=$(xwininfo -id "$WID")
+    X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    WIDTH=$(awk '/Width:/ {print $2}' <<<"$info")
+    HEIGHT=$(awk '/Height:/ {print $2}' <<<"$info")
     read -r l r t b < <(xprop -id "$WID" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     import -window root "$WORK/screen.png"
     convert "$WORK/screen.png" -crop "$((WIDTH + l + r))x$((HEIGHT + t + b))+$((X - l))+$((Y - t))" \
