@@ -5,6 +5,7 @@
 // main window builds its actions, menus, toolbar and shortcuts from these
 // tables in one loop each, so a text is written in exactly one place.
 
+#include <QtGlobal>
 #include <span>
 
 #include "base/Version.h"
@@ -62,6 +63,7 @@ enum CommandId : int {
     ID_WINDOW_ARRANGE = 57649,
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE_HORZ = 57651,
+    ID_WINDOW_CLOSE = 57652,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_INDEX = 57666,
@@ -120,7 +122,12 @@ const int* IndicatorLayout();          // 4 panes, 0 = message pane
 // Texts of the application itself.
 inline constexpr const char* kMainTitle = "Skarvel";
 inline constexpr const char* kStartupCaption = "Skarvel v" SKARVEL_VERSION;
-inline constexpr const char* kIdleMessage = "For Help, press F1";
-inline constexpr const char* kRecentFilePlaceholder = "Recent File";
+inline constexpr const char* kIdleMessage = QT_TRANSLATE_NOOP("Commands", "For Help, press F1");
+inline constexpr const char* kRecentFilePlaceholder = QT_TRANSLATE_NOOP("Commands", "Recent File");
+// Status-bar panes: the caret's byte offset, or a selection's start, end and length.
+inline constexpr const char* kPositionCaret = QT_TRANSLATE_NOOP("Commands", "Byte %1");
+inline constexpr const char* kPositionSelection = QT_TRANSLATE_NOOP("Commands", "Bytes %1-%2 (%3)");
+inline constexpr const char* kEncodingPaneTip =
+    QT_TRANSLATE_NOOP("Commands", "Display encoding of the active window");
 
 }  // namespace skarvel

@@ -11,9 +11,8 @@ namespace skarvel {
 
 namespace {
 void Report(FileOperation op, FileError cause, const QString& path) {
-    AfxMessageBox(
-        QString::fromStdString(FileErrorMessage(op, cause, ShownPath(path).toStdString())),
-        MsgButtons::Ok, MsgIcon::Exclamation);
+    AfxMessageBox(Text(FileErrorMessageId(op, cause)).replace(QStringLiteral("%1"), ShownPath(path)),
+                  MsgButtons::Ok, MsgIcon::Exclamation);
 }
 }  // namespace
 

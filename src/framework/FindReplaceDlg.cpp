@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,21 +24,26 @@ namespace {
 
 // The dialogs' own texts.
 struct Texts {
-    const char* findTitle = "Find";
-    const char* replaceTitle = "Replace";
-    const char* findWhat = "Fi&nd what:";
-    const char* replaceWith = "Re&place with:";
-    const char* wholeWord = "Match &whole word only";
-    const char* matchCase = "Match &case";
-    const char* direction = "Direction";
-    const char* up = "&Up";
-    const char* down = "&Down";
-    const char* findNext = "&Find Next";
-    const char* replace = "&Replace";
-    const char* replaceAll = "Replace &All";
-    const char* cancel = "Cancel";
-    const char* notFound = "Cannot find \"%1\".";
-    const char* cannotEncode = "\"%1\" cannot be written in %2, so this text cannot hold it.";
+    const char* findTitle = QT_TRANSLATE_NOOP("FindReplaceDlg", "Find");
+    const char* replaceTitle = QT_TRANSLATE_NOOP("FindReplaceDlg", "Replace");
+    const char* findWhat = QT_TRANSLATE_NOOP("FindReplaceDlg", "Fi&nd what:");
+    const char* replaceWith = QT_TRANSLATE_NOOP("FindReplaceDlg", "Re&place with:");
+    const char* wholeWord = QT_TRANSLATE_NOOP("FindReplaceDlg", "Match &whole word only");
+    const char* matchCase = QT_TRANSLATE_NOOP("FindReplaceDlg", "Match &case");
+    const char* direction = QT_TRANSLATE_NOOP("FindReplaceDlg", "Direction");
+    const char* up = QT_TRANSLATE_NOOP("FindReplaceDlg", "&Up");
+    const char* down = QT_TRANSLATE_NOOP("FindReplaceDlg", "&Down");
+    const char* findNext = QT_TRANSLATE_NOOP("FindReplaceDlg", "&Find Next");
+    const char* replace = QT_TRANSLATE_NOOP("FindReplaceDlg", "&Replace");
+    const char* replaceAll = QT_TRANSLATE_NOOP("FindReplaceDlg", "Replace &All");
+    const char* cancel = QT_TRANSLATE_NOOP("FindReplaceDlg", "Cancel");
+    const char* notFound = QT_TRANSLATE_NOOP("FindReplaceDlg", "Cannot find \"%1\".");
+    const char* wrappedToStart =
+        QT_TRANSLATE_NOOP("FindReplaceDlg", "Passed the end of the text; found from the start.");
+    const char* wrappedToEnd =
+        QT_TRANSLATE_NOOP("FindReplaceDlg", "Passed the start of the text; found from the end.");
+    const char* cannotEncode = QT_TRANSLATE_NOOP(
+        "FindReplaceDlg", "\"%1\" cannot be written in %2, so this text cannot hold it.");
 };
 constexpr Texts kText;
 
@@ -232,13 +239,37 @@ bool FindReplaceDlg::FindNext() {
     LineCells cells;
     Offset at = Search(*needle, back ? sel.start : sel.end, flags, cells);
     // Past the end (or the start, going up) the search goes on from the other end.
-    if (at < 0) at = Search(*needle, back ? m_target->document()->length() : 0, flags, cells);
+    const bool wrapped = at < 0;
+    if (wrapped) at = Search(*needle, back ? m_target->document()->length() : 0, flags, cells);
     if (at < 0) {
         NotFound();
         return false;
     }
     m_target->setSelection(at, at + static_cast<Offset>(needle->size()));
+    // The main window shows it where the prompts appear; a later search that
+    // did not wrap clears it.
+    QStatusTipEvent tip(wrapped ? Tr(back ? kText.wrappedToEnd : kText.wrappedToStart) : QString());
+    if (parentWidget()) QCoreApplication::sendEvent(parentWidget(), &tip);
+    MoveOffMatch();
     return true;
+}
+
+void FindReplaceDlg::MoveOffMatch() {
+    if (!isVisible() || !m_target) return;
+    // The match's line across the whole view, in screen coordinates.
+    const QRect caret = m_target->caretRect();
+    QWidget* port = m_target->viewport();
+    const QRect line(port->mapToGlobal(QPoint(0, caret.top())),
+                     QSize(port->width(), caret.height()));
+    const QRect frame = frameGeometry();
+    if (!frame.intersects(line)) return;
+    const QScreen* screen = m_target->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    // Below the line if the dialog fits there, else above it.
+    int y = line.bottom() + 1 + caret.height();
+    if (room.isValid() && y + frame.height() > room.bottom())
+        y = std::max(room.top(), line.top() - caret.height() - frame.height());
+    move(frame.left(), y);
 }
 
 bool FindReplaceDlg::SelectionIsMatch(const ByteString& needle) const {
