@@ -17,10 +17,10 @@ namespace {
 
 // Readings kept alive per byte offset: more changes nothing measurable on
 // real text and costs speed.
-constexpr std::size_t kBeam = 6;
-// Hypotheses this much less likely than the best at their position cannot
-// win back the difference in any realistic text.
-constexpr double kPruneMargin = 12.0;
+constexpr std::size_t kBeam = 4;
+// Hypotheses this much less likely than the best at their position do not
+// win back the difference in real text.
+constexpr double kPruneMargin = 8.0;
 constexpr Offset kNoBoundary = -1;
 // A line that holds a byte with its high bit did not pass a path that strips
 // them all, or was repaired in part by hand. Starting to change bytes in it
@@ -39,7 +39,8 @@ constexpr double kLoneLineEndPenalty = 8.0;
 constexpr double kNoCharPenalty = 20.0;
 // Reading two ASCII bytes as two characters takes two of the model's
 // guesses where a two-byte character takes one; a small bonus per character
-// offsets that, which the dev texts bear out.
+// offsets that for Japanese and Korean, which the dev texts bear out. The
+// Chinese texts, where ASCII words are rarer, want none.
 constexpr double kCharBias = -1.5;
 constexpr CharId kCarriageReturn = 0x0D;
 
@@ -50,15 +51,45 @@ bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
 struct Reading {
     std::uint8_t len = 1;
     std::array<unsigned char, 3> out{};
-    std::int8_t candidate = 0;
     bool bLeave = true;
     CharId id = 0;
 };
+
+// How an encoding forms its characters, as far as stripping goes.
+enum class Layout { EucJp, ShiftJis, Euc94, Big5, SingleByte };
+
+struct EncodingRules {
+    Layout layout;
+    recover::Script script;
+    double charBias = kCharBias;
+};
+
+EncodingRules RulesOf(StrippedEncoding e) {
+    using recover::Script;
+    switch (e) {
+        case StrippedEncoding::EucJp:
+            return {Layout::EucJp, Script::Japanese};
+        case StrippedEncoding::ShiftJis:
+            return {Layout::ShiftJis, Script::Japanese};
+        case StrippedEncoding::EucKr:
+            return {Layout::Euc94, Script::Korean};
+        case StrippedEncoding::Gb2312:
+            return {Layout::Euc94, Script::SimplifiedChinese, 0.0};
+        case StrippedEncoding::Big5:
+            return {Layout::Big5, Script::TraditionalChinese, 0.0};
+        case StrippedEncoding::Koi8R:
+            return {Layout::SingleByte, Script::Cyrillic};
+        case StrippedEncoding::Windows1252:
+            break;
+    }
+    return {Layout::SingleByte, Script::Latin};
+}
 
 struct Hyp {
     double cost = 0;
     CharId a = recover::kNewline;
     CharId b = recover::kNewline;
+    CharModel::Context ctx = CharModel::kNoContext;  // the pair (a b) in the model
     std::int32_t parent = -1;
     Offset pos = 0;  // where the reading ends
     Reading reading;
@@ -71,11 +102,13 @@ struct Hyp {
 class StrippedTextRecoverer::Impl {
 public:
     Impl(StrippedEncoding encoding, Offset boundary, Offset maxPending)
-        : m_encoding(encoding),
-          m_model(CharModel::BuiltIn()),
+        : m_rules(RulesOf(encoding)),
+          m_model(CharModel::BuiltIn(m_rules.script)),
+          m_lineStart(m_model.FindBigram(recover::kNewline, recover::kNewline)),
           m_boundary(boundary),
           m_maxPending(std::max<Offset>(maxPending, 512)) {
         m_hyps.push_back(Hyp{});
+        m_hyps[0].ctx = m_lineStart;
         m_pending[0].push_back(0);
     }
 
@@ -99,13 +132,13 @@ public:
     }
 
 private:
-    Offset End() const { return m_base + static_cast<Offset>(m_in.size()); }
+    Offset End() const { return m_origin + static_cast<Offset>(m_in.size()); }
 
     // Whether the line at m_next holds an intact byte, known once the whole
     // line (or a long stretch of it) has arrived. False: wait for more.
     bool SeeLine() {
         if (m_next < m_lineEnd) return true;
-        const std::size_t from = static_cast<std::size_t>(m_next - m_base);
+        const std::size_t from = static_cast<std::size_t>(m_next - m_origin);
         // Only a bounded stretch is searched, so where a line is cut never
         // depends on how much of the text has arrived.
         const std::size_t limit = std::min(m_in.size(), from + kLineLookahead);
@@ -116,107 +149,165 @@ private:
         } else if (lf > from && m_in[lf - 1] == '\r') {
             m_bCrLfText = true;
         }
-        m_lineEnd = m_base + static_cast<Offset>(lf) + 1;
-        m_bIntactLine = std::any_of(m_in.begin() + static_cast<std::ptrdiff_t>(from),
-                                    m_in.begin() + static_cast<std::ptrdiff_t>(lf) + 1,
-                                    [](char c) { return High(static_cast<unsigned char>(c)); });
+        m_lineEnd = m_origin + static_cast<Offset>(lf) + 1;
+        m_lastIntact = -1;
+        for (std::size_t i = lf + 1; i-- > from;) {
+            if (High(static_cast<unsigned char>(m_in[i]))) {
+                m_lastIntact = m_origin + static_cast<Offset>(i);
+                break;
+            }
+        }
+        m_bIntactLine = m_lastIntact >= 0;
         return true;
     }
-    unsigned char At(Offset i) const { return static_cast<unsigned char>(m_in[i - m_base]); }
+    unsigned char At(Offset i) const { return static_cast<unsigned char>(m_in[i - m_origin]); }
 
+    // The character that n bytes form, n from 1 to 3.
     CharId IdOf(const unsigned char* b, int n) const {
-        const CharId id = m_encoding == StrippedEncoding::EucJp ? recover::EucCharId(b, n)
-                                                                : recover::SjisCharId(b, n);
         // The training text has its tabs as spaces.
-        return id == 0x09 ? CharId{0x20} : id;
+        if (n == 1 && b[0] < 0x80) return b[0] == 0x09 ? CharId{0x20} : b[0];
+        const CharId none = m_model.NoChar();
+        CharId id = none;
+        switch (m_rules.layout) {
+            case Layout::EucJp:
+                return recover::EucCharId(b, n);
+            case Layout::ShiftJis:
+                return recover::SjisCharId(b, n);
+            case Layout::SingleByte:
+                id = n == 1 ? b[0] : none;
+                break;
+            case Layout::Euc94:
+                if (n == 2 && In(b[0], 0xA1, 0xFE) && In(b[1], 0xA1, 0xFE)) {
+                    id = static_cast<CharId>(recover::kWideBase + (b[0] - 0xA1) * 94 + b[1] - 0xA1);
+                }
+                break;
+            case Layout::Big5:
+                if (n == 2 && In(b[0], 0x81, 0xFE) &&
+                    (In(b[1], 0x40, 0x7E) || In(b[1], 0xA1, 0xFE))) {
+                    const int trail = b[1] <= 0x7E ? b[1] - 0x40 : b[1] - 0xA1 + 63;
+                    id = static_cast<CharId>(recover::kWideBase +
+                                             (b[0] - 0x81) * recover::kBig5Trails + trail);
+                }
+                break;
+        }
+        return m_model.Defined(id) ? id : none;
     }
 
-    // Length of the intact character that the high byte at p begins.
-    int IntactLength(Offset p) const {
-        const unsigned char b0 = At(p);
-        const bool has1 = p + 1 < End();
-        const unsigned char b1 = has1 ? At(p + 1) : 0;
-        if (m_encoding == StrippedEncoding::EucJp) {
-            if (In(b0, 0xA1, 0xFE) && has1 && In(b1, 0xA1, 0xFE)) return 2;
-            if (b0 == 0x8E && has1 && In(b1, 0xA1, 0xDF)) return 2;
-            if (b0 == 0x8F && has1 && In(b1, 0xA1, 0xFE) && p + 2 < End() &&
-                In(At(p + 2), 0xA1, 0xFE)) {
-                return 3;
-            }
-            return 1;
-        }
-        if ((In(b0, 0x81, 0x9F) || In(b0, 0xE0, 0xEF)) && has1 &&
-            (In(b1, 0x40, 0x7E) || In(b1, 0x80, 0xFC))) {
-            return 2;
+    // Length of the intact character that the high byte b[0] begins, of the
+    // `avail` bytes there.
+    int IntactLength(const unsigned char* b, int avail) const {
+        const bool has1 = avail > 1;
+        switch (m_rules.layout) {
+            case Layout::EucJp:
+                if (In(b[0], 0xA1, 0xFE) && has1 && In(b[1], 0xA1, 0xFE)) return 2;
+                if (b[0] == 0x8E && has1 && In(b[1], 0xA1, 0xDF)) return 2;
+                if (b[0] == 0x8F && avail > 2 && In(b[1], 0xA1, 0xFE) && In(b[2], 0xA1, 0xFE)) {
+                    return 3;
+                }
+                return 1;
+            case Layout::ShiftJis:
+                return (In(b[0], 0x81, 0x9F) || In(b[0], 0xE0, 0xEF)) && has1 &&
+                               (In(b[1], 0x40, 0x7E) || In(b[1], 0x80, 0xFC))
+                           ? 2
+                           : 1;
+            case Layout::Euc94:
+                return has1 && In(b[0], 0xA1, 0xFE) && In(b[1], 0xA1, 0xFE) ? 2 : 1;
+            case Layout::Big5:
+                return has1 && In(b[0], 0x81, 0xFE) &&
+                               (In(b[1], 0x40, 0x7E) || In(b[1], 0xA1, 0xFE))
+                           ? 2
+                           : 1;
+            case Layout::SingleByte:
+                break;
         }
         return 1;
     }
 
-    bool Crosses(Offset p, int len) const {
-        return m_boundary != kNoBoundary && p < m_boundary && m_boundary < p + len;
-    }
-
-    // The readings at p: the tool's candidates that only set high bits and
-    // cover no intact byte, and leaving the byte; at an intact character only
-    // the character itself.
+    // The readings at p: leaving the bytes, and every character that setting
+    // high bits of bytes from p on gives, covering no intact byte; at an
+    // intact character only the character itself. For Japanese these are
+    // exactly the repair tools' candidates that only set high bits.
     int ReadingsAt(Offset p, std::array<Reading, 4>& r) const {
-        CandidateSet cs;
-        const bool hasCandidates = p + 1 < End();
-        if (hasCandidates) {
-            const std::optional<unsigned char> b2 =
-                p + 2 < End() ? std::optional<unsigned char>(At(p + 2)) : std::nullopt;
-            cs = m_encoding == StrippedEncoding::EucJp ? EucCandidates(At(p), At(p + 1), b2)
-                                                       : SjisCandidates(At(p), At(p + 1));
-        }
-        const auto offeredBy = [&](const Reading& x) {
-            for (int k = 0; hasCandidates && k < cs.count; ++k) {
-                const ByteString& c = cs.cand[k];
-                if (c.size() == x.len &&
-                    std::equal(c.begin(), c.end(), x.out.begin(), [](char u, unsigned char v) {
-                        return static_cast<unsigned char>(u) == v;
-                    })) {
-                    return static_cast<std::int8_t>(k + 1);
-                }
-            }
-            return std::int8_t{0};
-        };
+        unsigned char b[3] = {};
+        const int avail = static_cast<int>(std::min<Offset>(3, End() - p));
+        for (int j = 0; j < avail; ++j) b[j] = At(p + j);
+        // A reading may not cross the offset a tool window asks about.
+        const int maxLen = m_boundary != kNoBoundary && p < m_boundary
+                               ? static_cast<int>(std::min<Offset>(3, m_boundary - p))
+                               : 3;
 
-        Reading leave;
-        leave.len = 1;
-        if (High(At(p))) {
-            const int len = IntactLength(p);
-            if (!Crosses(p, len)) leave.len = static_cast<std::uint8_t>(len);
+        Reading& leave = r[0];
+        leave = Reading{};
+        if (High(b[0])) {
+            const int len = IntactLength(b, avail);
+            if (len <= maxLen) leave.len = static_cast<std::uint8_t>(len);
         }
-        for (int j = 0; j < leave.len; ++j) leave.out[j] = At(p + j);
+        for (int j = 0; j < leave.len; ++j) leave.out[j] = b[j];
         leave.id = IdOf(leave.out.data(), leave.len);
-        leave.candidate = offeredBy(leave);
-        r[0] = leave;
-        if (High(At(p)) || !hasCandidates) return 1;
+        if (High(b[0]) || p < m_lastIntact) return 1;
 
         int n = 1;
-        for (int k = 0; k < cs.count; ++k) {
-            const ByteString& c = cs.cand[k];
-            const int len = static_cast<int>(c.size());
-            if (len == 0 || Crosses(p, len)) continue;
+        // Later bytes of a reading must have lost their high bit too (an
+        // intact byte belongs to its own character); `set` says which do.
+        const auto add = [&](std::initializer_list<unsigned char> out) {
+            const int len = static_cast<int>(out.size());
+            if (len > maxLen || len > avail) return;
             Reading x;
             x.len = static_cast<std::uint8_t>(len);
-            bool bUsable = true;
-            for (int j = 0; j < len; ++j) {
-                const unsigned char in = At(p + j);
-                x.out[j] = static_cast<unsigned char>(c[j]);
-                // Stripping only clears bits, so a reading that clears one
-                // is never the text that was sent; and an intact byte
-                // belongs to its own character.
-                if ((in & ~x.out[j]) != 0 || (j > 0 && High(in))) bUsable = false;
+            std::copy(out.begin(), out.end(), x.out.begin());
+            for (int j = 1; j < len; ++j) {
+                if (High(b[j])) return;
             }
-            if (!bUsable) continue;
-            bool bSeen = false;
-            for (int i = 0; i < n; ++i) bSeen = bSeen || (r[i].len == x.len && r[i].out == x.out);
-            if (bSeen) continue;
             x.bLeave = false;
-            x.candidate = static_cast<std::int8_t>(k + 1);
             x.id = IdOf(x.out.data(), len);
             r[n++] = x;
+        };
+        const unsigned char h0 = b[0] | 0x80;
+        const unsigned char h1 = b[1] | 0x80;
+        switch (m_rules.layout) {
+            case Layout::EucJp:
+                // The tools offer nothing at the last byte.
+                if (avail < 2) break;
+                if (In(b[0], 0x21, 0x7E)) {
+                    add({h0, h1});
+                } else if (b[0] == 0x0E) {  // single shift 2
+                    add({0x8E, h1});
+                } else if (b[0] == 0x0F) {  // single shift 3
+                    if (avail > 2) {
+                        add({0x8F, h1, static_cast<unsigned char>(b[2] | 0x80)});
+                    } else {
+                        add({0x8F, h1});
+                    }
+                }
+                break;
+            case Layout::ShiftJis:
+                if (avail < 2) break;
+                if (In(b[0], 0x20, 0x5F)) {
+                    add({h0});
+                } else if (In(b[0], 0x60, 0x6F) || In(b[0], 0x01, 0x1F)) {
+                    // The tool's (lead, cleared trail), or the lead alone
+                    // where the trail clears to a control byte.
+                    if (b[1] >= 0x20 && b[1] < 0x80) {
+                        add({h0, b[1]});
+                    } else if ((b[1] & 0x7F) < 0x20) {
+                        add({h0});
+                    }
+                    add({h0, h1});
+                }
+                break;
+            case Layout::SingleByte:
+                if (m_model.Defined(h0)) add({h0});
+                break;
+            case Layout::Euc94:
+            case Layout::Big5:
+                if (avail < 2 || High(b[1])) break;
+                // Big5 trails 0x40-0x7E never had a high bit to lose, so a
+                // byte there may be the trail as it was or one stripped.
+                for (const unsigned char t : {b[1], h1}) {
+                    const unsigned char pair[2] = {h0, t};
+                    if (IdOf(pair, 2) != m_model.NoChar()) add({h0, t});
+                }
+                break;
         }
         return n;
     }
@@ -259,9 +350,18 @@ private:
         const int n = ReadingsAt(p, readings);
         m_from.swap(bucket);
         bucket.clear();
+        // Hypotheses that end in the same character look up the same pairs.
+        std::array<CharId, kBeam> seenB;
+        std::array<std::array<CharModel::Context, 4>, kBeam> pairs;
+        std::size_t nSeen = 0;
         for (const std::int32_t i : m_from) {
             const Hyp h = m_hyps[i];
-            const double weight = m_model.ContextWeight(h.a, h.b);
+            std::size_t at = 0;
+            while (at < nSeen && seenB[at] != h.b) ++at;
+            if (at == nSeen) {
+                seenB[nSeen++] = h.b;
+                for (int k = 0; k < n; ++k) pairs[at][k] = m_model.FindBigram(h.b, readings[k].id);
+            }
             for (int k = 0; k < n; ++k) {
                 const Reading& x = readings[k];
                 Hyp next;
@@ -277,10 +377,12 @@ private:
                     next.cost += h.cost;
                     next.a = h.a;
                     next.b = h.b;
+                    next.ctx = h.ctx;
                 } else {
-                    next.cost += h.cost + m_model.CostAfter(weight, h.a, h.b, x.id);
-                    if (x.id == recover::kNoChar) next.cost += kNoCharPenalty;
-                    next.cost += kCharBias;
+                    next.ctx = pairs[at][k];
+                    next.cost += h.cost + m_model.CostAfter(h.ctx, next.ctx, h.a, h.b, x.id);
+                    if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
+                    next.cost += m_rules.charBias;
                     if (m_bIntactLine && !x.bLeave && !h.bRepairing) {
                         next.cost += kIntactLinePenalty;
                         next.bRepairing = true;
@@ -288,6 +390,7 @@ private:
                     // Every line starts afresh, as the model was trained.
                     next.a = x.id == recover::kNewline ? recover::kNewline : h.b;
                     next.b = x.id;
+                    if (x.id == recover::kNewline) next.ctx = m_lineStart;
                 }
                 Add(next);
             }
@@ -357,8 +460,14 @@ private:
             out.append(reinterpret_cast<const char*>(h.reading.out.data()), h.reading.len);
         }
         const Offset newBase = m_hyps[to].pos;
-        m_in.erase(0, static_cast<std::size_t>(newBase - m_base));
         m_base = newBase;
+        // Written bytes are dropped only now and then, so a text fed whole
+        // is not moved again at every step.
+        const std::size_t written = static_cast<std::size_t>(m_base - m_origin);
+        if (written >= 65536 && written >= m_in.size() / 2) {
+            m_in.erase(0, written);
+            m_origin = m_base;
+        }
         m_hyps.erase(m_hyps.begin(), m_hyps.begin() + to);
         for (auto& h : m_hyps) h.parent = h.parent >= to ? h.parent - to : -1;
         m_hyps[0].parent = -1;
@@ -368,13 +477,15 @@ private:
         m_checkAt = 64;
     }
 
-    StrippedEncoding m_encoding;
+    EncodingRules m_rules;
     const CharModel& m_model;
+    CharModel::Context m_lineStart;  // what a line starts after
     Offset m_boundary;
     Offset m_maxPending;
-    ByteString m_in;    // the text from m_base on
-    Offset m_base = 0;  // offset of the first byte not yet written
-    Offset m_next = 0;  // next position to expand
+    ByteString m_in;      // the text from m_origin on
+    Offset m_origin = 0;  // offset of m_in[0]
+    Offset m_base = 0;    // offset of the first byte not yet written
+    Offset m_next = 0;    // next position to expand
     bool m_bEnded = false;
     std::vector<Hyp> m_hyps;                             // m_hyps[0] is the root, at m_base
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
@@ -382,6 +493,9 @@ private:
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;  // the end of the line whose kind is known
     bool m_bIntactLine = false;
+    // The line's last byte with its high bit: a hand repair reaches at least
+    // that far, so nothing before it is changed.
+    Offset m_lastIntact = -1;
     bool m_bCrLfText = false;  // a line seen so far ended in CR LF
 };
 
@@ -394,10 +508,29 @@ void StrippedTextRecoverer::Feed(std::string_view piece, ByteString& out) {
 void StrippedTextRecoverer::Finish(ByteString& out) { m_impl->Finish(out); }
 
 namespace {
+constexpr const char* kEucJpAliases[] = {"eucjp", "euc_jp", nullptr};
+constexpr const char* kSjisAliases[] = {"sjis", "shift-jis", "shiftjis", "cp932", nullptr};
+constexpr const char* kEucKrAliases[] = {"euckr", "euc_kr", nullptr};
+constexpr const char* kGbAliases[] = {"euc-cn", "euccn", "gb-2312", nullptr};
+constexpr const char* kBig5Aliases[] = {"big-5", nullptr};
+constexpr const char* kKoi8Aliases[] = {"koi8r", "koi8", nullptr};
+constexpr const char* kLatinAliases[] = {"cp1252", "iso-8859-1", "latin1", "latin-1", nullptr};
 constexpr StrippedEncodingInfo kStrippedEncodings[] = {
-    {StrippedEncoding::EucJp, "euc-jp", "EUC-JP"},
-    {StrippedEncoding::ShiftJis, "shift_jis", "windows-31j"},
+    {StrippedEncoding::EucJp, "euc-jp", "EUC-JP", kEucJpAliases},
+    {StrippedEncoding::ShiftJis, "shift_jis", "windows-31j", kSjisAliases},
+    {StrippedEncoding::EucKr, "euc-kr", "EUC-KR", kEucKrAliases},
+    {StrippedEncoding::Gb2312, "gb2312", "GB2312", kGbAliases},
+    {StrippedEncoding::Big5, "big5", "Big5", kBig5Aliases},
+    {StrippedEncoding::Koi8R, "koi8-r", "KOI8-R", kKoi8Aliases},
+    {StrippedEncoding::Windows1252, "windows-1252", "windows-1252", kLatinAliases},
 };
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        return lower(x) == lower(y);
+    });
+}
 }  // namespace
 
 std::span<const StrippedEncodingInfo> StrippedEncodings() { return kStrippedEncodings; }
@@ -407,6 +540,27 @@ const StrippedEncodingInfo& InfoOf(StrippedEncoding encoding) {
         if (info.id == encoding) return info;
     }
     return kStrippedEncodings[0];
+}
+
+const StrippedEncodingInfo* FindStrippedEncoding(std::string_view name) {
+    for (const auto& info : kStrippedEncodings) {
+        if (SameName(name, info.name)) return &info;
+        for (const char* const* alias = info.aliases; alias && *alias; ++alias) {
+            if (SameName(name, *alias)) return &info;
+        }
+    }
+    return nullptr;
+}
+
+ToolKind ToolOf(StrippedEncoding encoding) {
+    switch (encoding) {
+        case StrippedEncoding::EucJp:
+            return ToolKind::Euc;
+        case StrippedEncoding::ShiftJis:
+            return ToolKind::Sjis;
+        default:
+            return ToolKind::General;
+    }
 }
 
 ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding) {
@@ -434,12 +588,21 @@ PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding enc
               ignored);
     impl.Finish(ignored);
     for (const auto& [start, x] : readings) {
-        if (start == p - lo) {
-            result.length = x.len;
-            result.candidate = x.candidate;
-            result.bLeave = x.bLeave;
-            break;
+        if (start != p - lo) continue;
+        result.length = x.len;
+        result.bLeave = x.bLeave;
+        // The field of the encoding's tool that offers exactly these bytes.
+        if (p + 1 < n) {
+            const CandidateSet cs = ComputeCandidates(ToolOf(encoding), text, p);
+            const std::string_view bytes(reinterpret_cast<const char*>(x.out.data()), x.len);
+            for (int k = 0; k < cs.count; ++k) {
+                if (cs.cand[k] == bytes) {
+                    result.candidate = k + 1;
+                    break;
+                }
+            }
         }
+        break;
     }
     return result;
 }

@@ -1,22 +1,25 @@
 #pragma once
-// Recovery of Japanese text whose high bits a 7-bit mail path stripped.
+// Recovery of text whose high bits a 7-bit mail path stripped: Japanese,
+// Korean, Chinese, Russian and Western European.
 //
-// At every byte the choices are the readings that the matching repair tool
-// offers there, plus leaving the byte as it is; a character trigram model
-// scores every sequence of choices and the most likely one overwrites the
-// bytes. The result always has the input's length. Bytes that still have their
-// high bit, and the characters they begin, are intact and stay as they are;
-// so do all bytes where the tools offer nothing.
+// At every byte the choices are the characters that setting high bits there
+// can give (for Japanese, the readings the matching repair tool offers), plus
+// leaving the byte as it is; a character trigram model of the encoding's
+// script scores every sequence of choices and the most likely one overwrites
+// the bytes. The result always has the input's length. Bytes that still have
+// their high bit, and the characters they begin, are intact and stay as they
+// are; so do all bytes where nothing else can be read.
 
 #include <memory>
 #include <span>
 #include <string_view>
 
+#include "tools/Candidates.h"
 #include "view/EditBuffer.h"
 
 namespace skarvel {
 
-enum class StrippedEncoding { EucJp, ShiftJis };
+enum class StrippedEncoding { EucJp, ShiftJis, EucKr, Gb2312, Big5, Koi8R, Windows1252 };
 
 // Every encoding the recovery knows, in one table, so callers that try them
 // all (the command line, automatic repair, the editor's choice) pick up a new
@@ -25,7 +28,13 @@ struct StrippedEncodingInfo {
     StrippedEncoding id;
     const char* name;     // as the command line and explanations write it
     const char* icuName;  // the converter that decodes the recovered bytes
+    // Other names users type for it, compared without regard to case; the
+    // list ends with nullptr.
+    const char* const* aliases;
 };
+
+// The encoding that `name` or one of its aliases names, in any case.
+const StrippedEncodingInfo* FindStrippedEncoding(std::string_view name);
 
 std::span<const StrippedEncodingInfo> StrippedEncodings();
 const StrippedEncodingInfo& InfoOf(StrippedEncoding encoding);
@@ -38,6 +47,10 @@ struct PreferredReading {
     int candidate = 0;   // the tool's field (1-based) that offers exactly this reading, 0 if none
     bool bLeave = true;  // the reading leaves the bytes as they are
 };
+
+// The repair tool whose fields PreferredReadingAt answers in: the S-JIS and
+// EUC tools for Japanese, the General tool for the others.
+ToolKind ToolOf(StrippedEncoding encoding);
 
 // The reading preferred at offset p when a character starts there, judged
 // from the text around p (a few hundred bytes either side), so a tool window
