@@ -144,8 +144,7 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     r.Read(vocab);
     r.Read(nBi);
     r.Read(nTri);
-    // Version 2 adds which numbers are characters of the encoding.
-    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || (version != 1 && version != 2) ||
+    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version < 1 || version > 3 ||
         vocab < 129 || vocab > 0xFFFF) {
         return;
     }
@@ -167,8 +166,19 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     r.ReadArray(cls, vocab);
     r.ReadArray(classTri, std::size_t{nClasses} * nClasses * nClasses);
     r.ReadArray(classMass, nClasses);
+    // Version 2 adds which numbers are characters of the encoding, version 3
+    // the words of an alphabetic script.
     std::vector<std::uint8_t> defined;
-    if (version == 2) r.ReadArray(defined, (std::size_t{vocab} + 7) / 8);
+    if (version >= 2) r.ReadArray(defined, (std::size_t{vocab} + 7) / 8);
+    std::uint64_t letterClasses = 0;
+    std::uint32_t nWords = 0;
+    std::vector<std::uint32_t> words;
+    if (version == 3) {
+        r.Read(letterClasses);
+        r.Read(nWords);
+        r.ReadArray(words, nWords);
+        if (!std::is_sorted(words.begin(), words.end())) return;
+    }
     if (!r.Ok() || biStart[vocab] != nBi || triStart[nBi] != nTri) return;
     for (const auto c : cls) {
         if (c >= nClasses) return;
@@ -202,9 +212,16 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     m_classTri = std::move(classTri);
     m_classMass = std::move(classMass);
     m_defined = std::move(defined);
+    m_words = std::move(words);
+    m_letter.assign(vocab, false);
+    for (std::uint32_t c = 0; c < vocab; ++c) m_letter[c] = (letterClasses >> m_class[c]) & 1;
     m_noChar = static_cast<CharId>(vocab - 1);
     m_uni = std::move(uni);
     m_weight = std::move(weight);
+}
+
+bool CharModel::KnownWord(std::uint32_t hash) const {
+    return std::binary_search(m_words.begin(), m_words.end(), hash);
 }
 
 CharModel::Context CharModel::FindBigram(CharId b, CharId c) const {
@@ -229,14 +246,21 @@ double CharModel::ClassCost(CharId a, CharId b, CharId c) const {
     return (classCost + m_inClass[c]) * kScale;
 }
 
+int CharModel::TrigramCost(Context ab, CharId c) const {
+    std::uint16_t cost;
+    return ab != kNoContext && FindTrigram(ab, c, cost) ? cost : -1;
+}
+
 double CharModel::CostAfter(Context ab, Context bc, CharId a, CharId b, CharId c) const {
+    return CostWith(TrigramCost(ab, c), ab, bc, a, b, c);
+}
+
+double CharModel::CostWith(int tri, Context ab, Context bc, CharId a, CharId b, CharId c) const {
     const double byClass = ClassCost(a, b, c);
     const double bigram =
         bc != kNoContext ? m_bi[bc].cost * kScale : m_weight[b] * kScale + byClass;
-    std::uint16_t cost;
-    const double trigram = ab != kNoContext && FindTrigram(ab, c, cost)
-                               ? cost * kScale
-                               : (ab != kNoContext ? m_bi[ab].weight * kScale : 0.0) + bigram;
+    const double trigram =
+        tri >= 0 ? tri * kScale : (ab != kNoContext ? m_bi[ab].weight * kScale : 0.0) + bigram;
     // The trigrams of a few million characters are sure of themselves far
     // beyond what they have seen. A weighted geometric mean with the bigram
     // and with the class model tempers them: rare words and short ASCII

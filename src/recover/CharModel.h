@@ -46,6 +46,15 @@ public:
         return c < m_noChar && (m_defined.empty() || (m_defined[c >> 3] >> (c & 7) & 1));
     }
 
+    // Words, for a model of an alphabetic script: runs of letters hashed
+    // with WordHash. A character model of three cannot tell "utilisée" from
+    // "utilisie", nor "PID" from "пид"; a word seen in training can.
+    bool HasWords() const { return !m_words.empty(); }
+    bool IsLetter(CharId c) const { return c < m_letter.size() && m_letter[c]; }
+    bool KnownWord(std::uint32_t hash) const;
+    static constexpr std::uint32_t kWordHashStart = 2166136261u;
+    static std::uint32_t WordHash(std::uint32_t hash, CharId c) { return (hash ^ c) * 16777619u; }
+
     // A stored pair (a b), as the context of what follows it.
     using Context = std::uint32_t;
     static constexpr Context kNoContext = 0xFFFFFFFFu;
@@ -58,6 +67,10 @@ public:
     // The same, given ab = FindBigram(a, b) and bc = FindBigram(b, c), which
     // a search keeps as the context of the character after c.
     double CostAfter(Context ab, Context bc, CharId a, CharId b, CharId c) const;
+    // The stored cost of c after ab, -1 if none; and the cost given it, for
+    // a caller that keeps what it looked up.
+    int TrigramCost(Context ab, CharId c) const;
+    double CostWith(int tri, Context ab, Context bc, CharId a, CharId b, CharId c) const;
 
 private:
     // The stored pairs sorted by first character, then second, and each
@@ -86,6 +99,8 @@ private:
     std::vector<std::uint16_t> m_classMass;  // -ln of the class's unigram mass
     std::vector<int> m_inClass;              // -ln P(c | its class)
     std::vector<std::uint8_t> m_defined;     // a bit per character; empty: all
+    std::vector<std::uint32_t> m_words;      // sorted
+    std::vector<bool> m_letter;
     CharId m_noChar = 0;
 };
 

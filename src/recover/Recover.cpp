@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "recover/CharModel.h"
@@ -43,6 +44,10 @@ constexpr double kNoCharPenalty = 20.0;
 // Chinese texts, where ASCII words are rarer, want none.
 constexpr double kCharBias = -1.5;
 constexpr CharId kCarriageReturn = 0x0D;
+// A reading this much dearer than one that has read further is dropped.
+constexpr double kAheadMargin = 4.0;
+// What a word seen in training is worth, beside the character model.
+constexpr double kKnownWordBonus = 4.0;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
 bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
@@ -93,7 +98,9 @@ struct Hyp {
     std::int32_t parent = -1;
     Offset pos = 0;  // where the reading ends
     Reading reading;
-    bool bRepairing = false;  // has changed a byte of an intact line
+    bool bRepairing = false;   // has changed a byte of an intact line
+    std::uint8_t wordLen = 0;  // letters of the word being read
+    std::uint32_t word = CharModel::kWordHashStart;
 };
 
 }  // namespace
@@ -105,6 +112,7 @@ public:
         : m_rules(RulesOf(encoding)),
           m_model(CharModel::BuiltIn(m_rules.script)),
           m_lineStart(m_model.FindBigram(recover::kNewline, recover::kNewline)),
+          m_bWords(m_model.HasWords()),
           m_boundary(boundary),
           m_maxPending(std::max<Offset>(maxPending, 512)) {
         m_hyps.push_back(Hyp{});
@@ -318,12 +326,16 @@ private:
 
     void Add(const Hyp& h) {
         auto& bucket = m_pending[h.pos & 3];
+        // What Step would prune anyway is not kept at all.
+        double& best = m_best[h.pos & 3];
+        if (bucket.empty() || h.cost < best) best = h.cost;
+        if (h.cost > best + kPruneMargin) return;
         for (int i : bucket) {
             Hyp& o = m_hyps[i];
             // A CR leaves the context as it was, so whether one was just
             // read is part of the state.
             if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
-                AfterCr(o) == AfterCr(h)) {
+                AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen) {
                 if (h.cost < o.cost) o = h;
                 return;
             }
@@ -336,6 +348,15 @@ private:
         const Offset p = m_next++;
         auto& bucket = m_pending[p & 3];
         if (bucket.empty()) return;  // inside an intact character
+        // A reading that has covered more of the text at a lower cost already
+        // rules out those that are still behind it and far dearer: at every
+        // other byte of a run of two-byte characters they read half of one.
+        double ahead = std::numeric_limits<double>::infinity();
+        for (int d = 1; d < 4; ++d) {
+            if (!m_pending[(p + d) & 3].empty()) ahead = std::min(ahead, m_best[(p + d) & 3]);
+        }
+        std::erase_if(bucket, [&](int x) { return m_hyps[x].cost > ahead + kAheadMargin; });
+        if (bucket.empty()) return;
         if (bucket.size() > 1) {
             std::sort(bucket.begin(), bucket.end(),
                       [&](int x, int y) { return m_hyps[x].cost < m_hyps[y].cost; });
@@ -360,7 +381,7 @@ private:
             while (at < nSeen && seenB[at] != h.b) ++at;
             if (at == nSeen) {
                 seenB[nSeen++] = h.b;
-                for (int k = 0; k < n; ++k) pairs[at][k] = m_model.FindBigram(h.b, readings[k].id);
+                for (int k = 0; k < n; ++k) pairs[at][k] = Pair(h.b, readings[k].id);
             }
             for (int k = 0; k < n; ++k) {
                 const Reading& x = readings[k];
@@ -380,7 +401,8 @@ private:
                     next.ctx = h.ctx;
                 } else {
                     next.ctx = pairs[at][k];
-                    next.cost += h.cost + m_model.CostAfter(h.ctx, next.ctx, h.a, h.b, x.id);
+                    next.cost += h.cost + m_model.CostWith(Trigram(h.ctx, x.id), h.ctx, next.ctx,
+                                                           h.a, h.b, x.id);
                     if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
                     next.cost += m_rules.charBias;
                     if (m_bIntactLine && !x.bLeave && !h.bRepairing) {
@@ -392,10 +414,40 @@ private:
                     next.b = x.id;
                     if (x.id == recover::kNewline) next.ctx = m_lineStart;
                 }
+                if (m_bWords) ReadWord(h, x.id, next);
                 Add(next);
             }
         }
         if (m_next - m_base >= m_checkAt) Settle(out);
+    }
+
+    // Text repeats its pairs and triples of characters so often that the
+    // last lookups, kept in small tables that stay in the cache, answer most.
+    CharModel::Context Pair(CharId b, CharId c) {
+        const std::uint32_t key = std::uint32_t{b} << 16 | c;
+        auto& slot = m_pairCache[(key * 0x9E3779B1u) >> (32 - kCacheBits)];
+        if (slot.key != key) slot = {key, m_model.FindBigram(b, c)};
+        return slot.value;
+    }
+    int Trigram(CharModel::Context ab, CharId c) {
+        if (ab == CharModel::kNoContext) return -1;
+        const std::uint64_t key = std::uint64_t{ab} << 16 | c;
+        auto& slot = m_tripleCache[(key * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits)];
+        if (slot.key != key) slot = {key, m_model.TrigramCost(ab, c)};
+        return slot.value;
+    }
+
+    // Follows the word that the readings spell; a finished word seen in
+    // training earns a bonus.
+    void ReadWord(const Hyp& h, CharId c, Hyp& next) const {
+        if (m_model.IsLetter(c)) {
+            next.word = CharModel::WordHash(h.word, c);
+            next.wordLen = static_cast<std::uint8_t>(std::min(h.wordLen + 1, 255));
+            return;
+        }
+        if (h.wordLen >= 2 && m_model.KnownWord(h.word)) next.cost -= kKnownWordBonus;
+        next.word = CharModel::kWordHashStart;
+        next.wordLen = 0;
     }
 
     std::vector<std::int32_t> Live() const {
@@ -480,6 +532,18 @@ private:
     EncodingRules m_rules;
     const CharModel& m_model;
     CharModel::Context m_lineStart;  // what a line starts after
+    static constexpr int kCacheBits = 12;
+    struct PairSlot {
+        std::uint32_t key = 0xFFFFFFFFu;
+        CharModel::Context value = CharModel::kNoContext;
+    };
+    struct TripleSlot {
+        std::uint64_t key = ~std::uint64_t{0};
+        int value = -1;
+    };
+    std::vector<PairSlot> m_pairCache = std::vector<PairSlot>(1 << kCacheBits);
+    std::vector<TripleSlot> m_tripleCache = std::vector<TripleSlot>(1 << kCacheBits);
+    bool m_bWords;
     Offset m_boundary;
     Offset m_maxPending;
     ByteString m_in;      // the text from m_origin on
@@ -489,6 +553,7 @@ private:
     bool m_bEnded = false;
     std::vector<Hyp> m_hyps;                             // m_hyps[0] is the root, at m_base
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
+    std::array<double, 4> m_best{};                      // lowest cost in each
     std::vector<std::int32_t> m_from;                    // the position being expanded
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;  // the end of the line whose kind is known
@@ -544,7 +609,7 @@ const StrippedEncodingInfo& InfoOf(StrippedEncoding encoding) {
 
 const StrippedEncodingInfo* FindStrippedEncoding(std::string_view name) {
     for (const auto& info : kStrippedEncodings) {
-        if (SameName(name, info.name)) return &info;
+        if (SameName(name, info.name) || SameName(name, info.icuName)) return &info;
         for (const char* const* alias = info.aliases; alias && *alias; ++alias) {
             if (SameName(name, *alias)) return &info;
         }
@@ -573,6 +638,11 @@ ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding enc
 }
 
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p) {
+    return PreferredReadingAt(text, encoding, p, ToolOf(encoding));
+}
+
+PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p,
+                                    ToolKind tool) {
     constexpr Offset kSpan = 256;
     const Offset n = static_cast<Offset>(text.size());
     PreferredReading result;
@@ -593,7 +663,7 @@ PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding enc
         result.bLeave = x.bLeave;
         // The field of the encoding's tool that offers exactly these bytes.
         if (p + 1 < n) {
-            const CandidateSet cs = ComputeCandidates(ToolOf(encoding), text, p);
+            const CandidateSet cs = ComputeCandidates(tool, text, p);
             const std::string_view bytes(reinterpret_cast<const char*>(x.out.data()), x.len);
             for (int k = 0; k < cs.count; ++k) {
                 if (cs.cand[k] == bytes) {

@@ -33,7 +33,8 @@ struct StrippedEncodingInfo {
     const char* const* aliases;
 };
 
-// The encoding that `name` or one of its aliases names, in any case.
+// The encoding that `name`, one of its aliases or its converter's name
+// names, in any case.
 const StrippedEncodingInfo* FindStrippedEncoding(std::string_view name);
 
 std::span<const StrippedEncodingInfo> StrippedEncodings();
@@ -55,7 +56,10 @@ ToolKind ToolOf(StrippedEncoding encoding);
 // The reading preferred at offset p when a character starts there, judged
 // from the text around p (a few hundred bytes either side), so a tool window
 // can ask at every step. p must lie inside the text.
+// `candidate` counts in the fields of `tool`, by default ToolOf(encoding).
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p);
+PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p,
+                                    ToolKind tool);
 
 // The same recovery over a text that arrives in pieces, in bounded memory:
 // bytes are written once every likely reading of the text so far agrees on
@@ -80,7 +84,8 @@ public:
 
 private:
     class Impl;
-    friend PreferredReading PreferredReadingAt(const ByteString&, StrippedEncoding, Offset);
+    friend PreferredReading PreferredReadingAt(const ByteString&, StrippedEncoding, Offset,
+                                               ToolKind);
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -131,6 +131,13 @@ bool ToolWindow::eventFilter(QObject* o, QEvent* e) {
     return false;
 }
 
+std::optional<StrippedEncoding> ToolWindow::ShownEncoding() const {
+    if (const StrippedEncodingInfo* info = FindStrippedEncoding(DisplayCodecIcuName(Codec()))) {
+        return info->id;
+    }
+    return std::nullopt;
+}
+
 DisplayCodec ToolWindow::Codec() const {
     if (m_codec) return *m_codec;
     return m_pHost ? m_pHost->ToolCodec() : DisplayCodec::Latin1;
