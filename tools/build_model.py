@@ -372,6 +372,33 @@ def p_bi_of(p_bi, gamma2, p_uni, b, c):
 
 NUM_CLASSES = 19
 DEFINED = None  # Japanese: the readings come from the repair tools instead
+LEXICON = None  # sorted hashes of the words of alphabetic scripts
+LETTER_CLASSES = (3, 4, 10, 11, 14)
+
+
+def word_hash(ids):
+    """FNV-1a over the characters' numbers, as the recovery computes it."""
+    h = 2166136261
+    for c in ids:
+        h = ((h ^ c) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def lexicon(seqs, min_count):
+    """Words (runs of letters, two or more) seen at least min_count times.
+    A character model of three cannot tell "utilisée" from "utilisie" or
+    "PID" from "пид"; a word that was seen can."""
+    counts = collections.Counter()
+    for ids in seqs:
+        word = []
+        for c in ids + [NEWLINE]:
+            if char_class(c) in LETTER_CLASSES:
+                word.append(c)
+                continue
+            if len(word) >= 2:
+                counts[word_hash(word)] += 1
+            word = []
+    return sorted(h for h, n in counts.items() if n >= min_count)
 
 
 def char_class(c):
@@ -465,7 +492,8 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
         assert ab in bindex
     tris = sorted(p_tri, key=lambda k: (bindex[(k[0], k[1])], k[2]))
     out = bytearray()
-    out += MAGIC + struct.pack("<IIII", VERSION if DEFINED is None else 2, VOCAB, len(bigrams), len(tris))
+    version = VERSION if DEFINED is None else 2 if LEXICON is None else 3
+    out += MAGIC + struct.pack("<IIII", version, VOCAB, len(bigrams), len(tris))
     out += struct.pack("<%dH" % VOCAB, *(q(p) for p in p_uni))
     out += struct.pack("<%dH" % VOCAB, *(q(gamma2.get(b, 1.0)) for b in range(VOCAB)))
     # bigrams: row start per first character, then (second, -ln p, -ln bow)
@@ -501,6 +529,11 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
             if DEFINED(c):
                 bits[c >> 3] |= 1 << (c & 7)
         out += bits
+    if LEXICON is not None:
+        # the classes whose characters make words, and the words seen
+        out += struct.pack("<Q", sum(1 << k for k in LETTER_CLASSES))
+        out += struct.pack("<I", len(LEXICON))
+        out += struct.pack("<%dI" % len(LEXICON), *LEXICON)
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "wb") as f:
         f.write(out)
@@ -775,6 +808,10 @@ def main():
     words = encode_lines(dictionary_words()) if not (args.no_dictionary or script) else []
     if words:
         print(f"{DICTIONARY[0]}: {len(words)} words", file=sys.stderr)
+    global LEXICON
+    if script and script.layout == "single":
+        LEXICON = lexicon(seqs, 2)
+        print(f"{len(LEXICON)} words", file=sys.stderr)
     p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, words, args.min_trigram)
     p3, mass = class_model(seqs, p_uni)
     size, nbi, ntri = write_model(args.output, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass)

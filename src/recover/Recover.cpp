@@ -324,12 +324,18 @@ private:
         return h.reading.id == kCarriageReturn && h.reading.len == 1;
     }
 
+    // What pruning compares: the cost without the price of starting to
+    // repair an intact line, which a reading pays at once and the others
+    // beside it may pay a little later; else the stripped rest of a line
+    // repaired half by hand would be pruned before it could show its worth.
+    static double Rank(const Hyp& h) { return h.bRepairing ? h.cost - kIntactLinePenalty : h.cost; }
+
     void Add(const Hyp& h) {
         auto& bucket = m_pending[h.pos & 3];
         // What Step would prune anyway is not kept at all.
         double& best = m_best[h.pos & 3];
-        if (bucket.empty() || h.cost < best) best = h.cost;
-        if (h.cost > best + kPruneMargin) return;
+        if (bucket.empty() || Rank(h) < best) best = Rank(h);
+        if (Rank(h) > best + kPruneMargin) return;
         for (int i : bucket) {
             Hyp& o = m_hyps[i];
             // A CR leaves the context as it was, so whether one was just
@@ -355,14 +361,14 @@ private:
         for (int d = 1; d < 4; ++d) {
             if (!m_pending[(p + d) & 3].empty()) ahead = std::min(ahead, m_best[(p + d) & 3]);
         }
-        std::erase_if(bucket, [&](int x) { return m_hyps[x].cost > ahead + kAheadMargin; });
+        std::erase_if(bucket, [&](int x) { return Rank(m_hyps[x]) > ahead + kAheadMargin; });
         if (bucket.empty()) return;
         if (bucket.size() > 1) {
             std::sort(bucket.begin(), bucket.end(),
-                      [&](int x, int y) { return m_hyps[x].cost < m_hyps[y].cost; });
-            const double limit = m_hyps[bucket[0]].cost + kPruneMargin;
+                      [&](int x, int y) { return Rank(m_hyps[x]) < Rank(m_hyps[y]); });
+            const double limit = Rank(m_hyps[bucket[0]]) + kPruneMargin;
             std::size_t keep = 1;
-            while (keep < bucket.size() && keep < kBeam && m_hyps[bucket[keep]].cost <= limit) {
+            while (keep < bucket.size() && keep < kBeam && Rank(m_hyps[bucket[keep]]) <= limit) {
                 ++keep;
             }
             bucket.resize(keep);
