@@ -29,6 +29,7 @@ constexpr Offset kNoBoundary = -1;
 // would rather read otherwise, and the stripped rest of a line repaired half
 // by hand is still recovered.
 constexpr double kIntactLinePenalty = 16.0;
+constexpr double kSingleByteIntactLinePenalty = 30.0;
 // How far ahead a line is scanned for intact bytes before its first byte is
 // read; a longer line is judged a stretch at a time.
 constexpr std::size_t kLineLookahead = 4096;
@@ -67,6 +68,10 @@ struct EncodingRules {
     Layout layout;
     recover::Script script;
     double charBias = kCharBias;
+    // In a single-byte encoding every letter has a second reading, and
+    // ASCII words amid Cyrillic or accented text are common: an intact line
+    // holds on to them harder.
+    double intactLinePenalty = kIntactLinePenalty;
 };
 
 EncodingRules RulesOf(StrippedEncoding e) {
@@ -83,11 +88,11 @@ EncodingRules RulesOf(StrippedEncoding e) {
         case StrippedEncoding::Big5:
             return {Layout::Big5, Script::TraditionalChinese, 0.0};
         case StrippedEncoding::Koi8R:
-            return {Layout::SingleByte, Script::Cyrillic};
+            return {Layout::SingleByte, Script::Cyrillic, 0.0, kSingleByteIntactLinePenalty};
         case StrippedEncoding::Windows1252:
             break;
     }
-    return {Layout::SingleByte, Script::Latin};
+    return {Layout::SingleByte, Script::Latin, 0.0, kSingleByteIntactLinePenalty};
 }
 
 struct Hyp {
@@ -328,7 +333,9 @@ private:
     // repair an intact line, which a reading pays at once and the others
     // beside it may pay a little later; else the stripped rest of a line
     // repaired half by hand would be pruned before it could show its worth.
-    static double Rank(const Hyp& h) { return h.bRepairing ? h.cost - kIntactLinePenalty : h.cost; }
+    double Rank(const Hyp& h) const {
+        return h.bRepairing ? h.cost - m_rules.intactLinePenalty : h.cost;
+    }
 
     void Add(const Hyp& h) {
         auto& bucket = m_pending[h.pos & 3];
@@ -412,7 +419,7 @@ private:
                     if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
                     next.cost += m_rules.charBias;
                     if (m_bIntactLine && !x.bLeave && !h.bRepairing) {
-                        next.cost += kIntactLinePenalty;
+                        next.cost += m_rules.intactLinePenalty;
                         next.bRepairing = true;
                     }
                     // Every line starts afresh, as the model was trained.
