@@ -3,6 +3,11 @@
 trivial answers: every byte left as it is, and (Japanese) candidate 2 of the
 repair tool taken wherever it offers one.
 
+The dev texts have one sentence per line and CR LF line ends. Mail is more
+often LF only, in paragraphs: the same sentences are also measured as
+paragraphs of 1 to 6 lines with a blank line between them, LF only, with the
+line breaks lost or made by the recovery counted.
+
     bench/recover_accuracy.py [path/to/skarvel-repair] [corpus folder] [encoding...]
 
 Defaults: build/src/cli/skarvel-repair, ../shared/corpus beside the repo, and
@@ -12,6 +17,7 @@ stripped of bit 7 here.
 """
 
 import os
+import random
 import resource
 import statistics
 import subprocess
@@ -86,6 +92,34 @@ def score(truth, got):
     return 100.0 * right / len(truth), 100.0 * ok / lines, ok, lines
 
 
+def paragraphs(crlf_text):
+    """The lines of a CR LF text as LF-only paragraphs of 1 to 6 lines with a
+    blank line between them; the same split every time."""
+    lines = crlf_text.split(b"\r\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    rng = random.Random(1)
+    out, at = [], 0
+    while at < len(lines):
+        size = rng.randint(1, 6)
+        out.append(b"\n".join(lines[at:at + size]) + b"\n")
+        at += size
+    return b"\n".join(out)
+
+
+def strip(text):
+    return bytes(b & 0x7F for b in text)
+
+
+def line_breaks(truth, got):
+    """Line breaks of the text that the result lost, and ones it made."""
+    if len(got) != len(truth):
+        return None, None
+    lost = sum(1 for a, b in zip(truth, got) if a == 0x0A and b != 0x0A)
+    made = sum(1 for a, b in zip(truth, got) if a != 0x0A and b == 0x0A)
+    return lost, made
+
+
 def run(args, data):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     t0 = time.perf_counter()
@@ -111,6 +145,13 @@ def main():
             print(f"{enc:12} {name:22} {b:11.3f}% {l:8.2f}% ({ok}/{lines})")
         intact, _, _ = run(["recover", "--encoding", enc], truth)
         print(f"{enc:12} {'intact text unchanged':22} {'yes' if intact == truth else 'NO'}")
+
+        lf_truth = paragraphs(truth)
+        lf_got, _, _ = run(["recover", "--encoding", enc], strip(lf_truth))
+        b, l, ok, lines = score(lf_truth, lf_got)
+        lost, made = line_breaks(lf_truth, lf_got)
+        print(f"{enc:12} {'recover, LF paragraphs':22} {b:11.3f}% {l:8.2f}% ({ok}/{lines}); "
+              f"line breaks lost {lost}, made {made}")
 
         # Throughput on eight copies of the text (about 1 MB), and the time
         # for one 64 KB message, start-up and model loading included.

@@ -32,7 +32,11 @@ Commands:
                     at each byte a language model of the script picks among the
                     characters that setting high bits gives, or leaves the byte;
                     the text keeps its length, intact lines stay as they are
-                    (also sjis, eucjp, cp1252, iso-8859-1, ...; any case)
+                    (also sjis, eucjp, cp1252, iso-8859-1, ...; any case);
+                    with --explain, also write on standard error one line
+                    "uncertain S:E margin M" for each stretch [S, E) where
+                    another reading came close (M below 4: at least 1/55 as
+                    likely as the one taken), to check by hand
 
 Options:
   --caret K          the caret offset (default 0)
@@ -53,6 +57,9 @@ Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage,
 3 the selection or caret lies outside the text (nothing is written).
 )";
 
+// One stretch whose recovery was a close call, as `recover --explain` lists it.
+inline constexpr const char* kUncertainSpan = "uncertain %lld:%lld margin %.1f\n";
+
 inline constexpr const char* kTryHelp = "Try 'skarvel-repair --help'.";
 
 // Usage problems; %s is the offending argument where there is one.
@@ -69,6 +76,9 @@ inline constexpr const char* kBadEncoding =
 inline constexpr const char* kEncodingMissing =
     "recover needs --encoding euc-jp|shift_jis|euc-kr|gb2312|big5|koi8-r|windows-1252";
 inline constexpr const char* kEncodingNotHere = "--encoding belongs to the recover command only";
+inline constexpr const char* kExplainNotHere = "--explain belongs to the recover command only";
+inline constexpr const char* kExplainWholeText =
+    "--explain works on the whole text, without --select or --show-selection";
 inline constexpr const char* kToolNotHere = "--tool belongs to the candidates command only";
 inline constexpr const char* kCaretAndSelect = "--caret and --select cannot be combined";
 inline constexpr const char* kOutTwice = "-o and --in-place cannot be combined";

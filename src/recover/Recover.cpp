@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -33,9 +34,11 @@ constexpr double kSingleByteIntactLinePenalty = 30.0;
 // How far ahead a line is scanned for intact bytes before its first byte is
 // read; a longer line is judged a stretch at a time.
 constexpr std::size_t kLineLookahead = 4096;
-// In a text whose lines end in CR LF, a lone CR or LF is almost always a
-// stripped Shift_JIS lead byte (0x8D, 0x8A) rather than a line end.
-constexpr double kLoneLineEndPenalty = 8.0;
+// How likely a text is to mix its kinds of line end (LF, CR LF, lone CR).
+// Most keep to one kind, so once a reading has taken a few line ends of one
+// kind, one of another kind is dear: in a CR LF text a lone CR or LF is
+// almost always a stripped Shift_JIS lead byte (0x8D, 0x8A).
+constexpr double kMixedLineEnds = 0.01;
 // Bytes that form no character are all but never what was sent; the model
 // alone would rate them like any rare character.
 constexpr double kNoCharPenalty = 20.0;
@@ -49,6 +52,9 @@ constexpr CharId kCarriageReturn = 0x0D;
 constexpr double kAheadMargin = 4.0;
 // What a word seen in training is worth, beside the character model.
 constexpr double kKnownWordBonus = 4.0;
+// A line end right after another, a blank line: common between paragraphs
+// and around headers, but absent from the model's training lines.
+constexpr double kBlankLineCost = 2.5;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
 bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
@@ -95,8 +101,34 @@ EncodingRules RulesOf(StrippedEncoding e) {
     return {Layout::SingleByte, Script::Latin, 0.0, kSingleByteIntactLinePenalty};
 }
 
+enum LineEnd : std::uint8_t { kLf, kCrLf, kLoneCr, kLineEndKinds };
+
+// The line ends a reading has taken so far, by kind.
+struct LineEndCounts {
+    std::array<std::uint32_t, kLineEndKinds> n{};
+
+    // -ln P(the next line end is of this kind | the kinds seen so far), the
+    // text either keeping to one kind, or mixing them at rates it has shown
+    // (the rule of succession).
+    double Cost(LineEnd kind) const {
+        const double total = static_cast<double>(n[kLf]) + n[kCrLf] + n[kLoneCr];
+        const double kinds = kLineEndKinds;
+        const double mixed = (n[kind] + 1) / (total + kinds);
+        if (total == 0 || n[kLf] + n[kCrLf] + n[kLoneCr] != *std::max_element(n.begin(), n.end())) {
+            return -std::log(mixed);  // nothing seen yet, or already mixed
+        }
+        // How likely the line ends seen, all of one kind, are under each
+        // account of the text.
+        const double oneKind = (1 - kMixedLineEnds) / kinds;
+        const double mixing = kMixedLineEnds * 2 / ((total + 1) * (total + 2));
+        const double pOneKind = oneKind / (oneKind + mixing);
+        return -std::log((1 - pOneKind) * mixed + (n[kind] == total ? pOneKind : 0.0));
+    }
+};
+
 struct Hyp {
     double cost = 0;
+    LineEndCounts lineEnds;
     CharId a = recover::kNewline;
     CharId b = recover::kNewline;
     CharModel::Context ctx = CharModel::kNoContext;  // the pair (a b) in the model
@@ -106,6 +138,10 @@ struct Hyp {
     bool bRepairing = false;   // has changed a byte of an intact line
     std::uint8_t wordLen = 0;  // letters of the word being read
     std::uint32_t word = CharModel::kWordHashStart;
+    // The closest other reading dropped on the way here: how much dearer it
+    // was, and where it parted from this one.
+    double margin = std::numeric_limits<double>::infinity();
+    Offset closeFrom = 0;
 };
 
 }  // namespace
@@ -127,22 +163,31 @@ public:
 
     // Readings are recorded instead of written, for PreferredReadingAt.
     std::vector<std::pair<Offset, Reading>>* m_record = nullptr;
+    // A byte of the line a tool is walking through, -1 if none.
+    Offset m_repairing = -1;
 
     void Feed(std::string_view piece, ByteString& out) {
         m_in.append(piece);
         while (m_next + 2 < End() && SeeLine()) Step(out);
     }
 
+    bool Ended() const { return m_bEnded; }
+
     void Finish(ByteString& out) {
         m_bEnded = true;
         while (m_next < End() && SeeLine()) Step(out);
         auto& last = m_pending[m_next & 3];
         if (last.empty()) return;  // unreachable: every position has a reading
-        const auto best = *std::min_element(last.begin(), last.end(), [&](int x, int y) {
-            return m_hyps[x].cost < m_hyps[y].cost;
-        });
+        std::sort(last.begin(), last.end(),
+                  [&](int x, int y) { return m_hyps[x].cost < m_hyps[y].cost; });
+        const std::int32_t best = last[0];
+        if (last.size() > 1) Merge(m_hyps[best], m_hyps[last[1]]);
         Commit(best, out);
     }
+
+    // Collected from now on: stretches whose reading won by less than this.
+    double m_explainBelow = 0;
+    std::vector<UncertainSpan> m_uncertain;
 
 private:
     Offset End() const { return m_origin + static_cast<Offset>(m_in.size()); }
@@ -159,8 +204,6 @@ private:
         if (lf == ByteString::npos || lf >= limit) {
             if (!m_bEnded && m_in.size() - from < kLineLookahead) return false;
             lf = limit - 1;
-        } else if (lf > from && m_in[lf - 1] == '\r') {
-            m_bCrLfText = true;
         }
         m_lineEnd = m_origin + static_cast<Offset>(lf) + 1;
         m_lastIntact = -1;
@@ -171,6 +214,12 @@ private:
             }
         }
         m_bIntactLine = m_lastIntact >= 0;
+        // The line a tool is walking through is being repaired: its intact
+        // bytes are the ones repaired so far.
+        if (m_repairing >= m_next && m_repairing < m_lineEnd) {
+            m_bIntactLine = false;
+            m_lastIntact = -1;
+        }
         return true;
     }
     unsigned char At(Offset i) const { return static_cast<unsigned char>(m_in[i - m_origin]); }
@@ -349,12 +398,90 @@ private:
             // read is part of the state.
             if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
                 AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen) {
-                if (h.cost < o.cost) o = h;
+                Merge(o, h);
                 return;
             }
         }
         bucket.push_back(static_cast<std::int32_t>(m_hyps.size()));
         m_hyps.push_back(h);
+    }
+
+    // Two readings meet in one state: the dearer one is dropped, and when it
+    // came close, how close is kept with the one that stays.
+    void Merge(Hyp& o, const Hyp& h) {
+        const double margin = std::abs(h.cost - o.cost);
+        const Offset from =
+            margin < m_explainBelow ? m_hyps[CommonAncestor({o.parent, h.parent})].pos : Offset{-1};
+        if (h.cost < o.cost) o = h;
+        if (from >= 0 && margin < o.margin) {
+            o.margin = margin;
+            o.closeFrom = from;
+        }
+    }
+
+    // The cost of c after the context of h. The model was trained on lines
+    // of text and knows nothing of the layout that mail adds around them, so
+    // that part comes from the structure of the text instead. bc: the pair
+    // (h.b c) in the model.
+    double CharCost(const Hyp& h, CharId c, CharModel::Context bc) {
+        if (c == recover::kNewline && h.b == recover::kNewline) return kBlankLineCost;
+        return m_model.CostWith(Trigram(h.ctx, c), h.ctx, bc, h.a, h.b, c);
+    }
+
+    // Hypothesis i followed by reading x, which starts at p; bc is the pair
+    // of its last character and x.
+    Hyp Extend(std::int32_t i, CharModel::Context bc, const Reading& x, Offset p) {
+        const Hyp& h = m_hyps[i];
+        Hyp next = h;
+        next.parent = i;
+        next.pos = p + x.len;
+        next.reading = x;
+        next.margin = std::numeric_limits<double>::infinity();
+        next.closeFrom = 0;
+        if (AfterCr(h) && x.id != recover::kNewline) {
+            // The CR before ended a line of its own.
+            next.cost += LineEndCost(next, kLoneCr) +
+                         CharCost(h, recover::kNewline, Pair(h.b, recover::kNewline));
+            if (m_bWords) ReadWord(next, recover::kNewline);
+            next.a = next.b = recover::kNewline;
+            next.ctx = m_lineStart;
+            next.bRepairing = false;
+            bc = Pair(next.b, x.id);
+        }
+        if (x.id == kCarriageReturn) {
+            // What follows tells whether it ends the line or begins a CR LF;
+            // the context stays as it was until then.
+            return next;
+        }
+        if (x.id == recover::kNewline) {
+            next.cost += LineEndCost(next, AfterCr(h) ? kCrLf : kLf);
+        }
+        next.cost += CharCost(next, x.id, bc) + m_rules.charBias;
+        if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
+        if (m_bIntactLine && !x.bLeave && !next.bRepairing) {
+            next.cost += m_rules.intactLinePenalty;
+            next.bRepairing = true;
+        }
+        if (m_bWords) ReadWord(next, x.id);
+        // Every line starts afresh, as the model was trained.
+        if (x.id == recover::kNewline) {
+            next.a = next.b = recover::kNewline;
+            next.ctx = m_lineStart;
+            next.bRepairing = false;
+        } else {
+            next.a = next.b;
+            next.b = x.id;
+            next.ctx = bc;
+        }
+        return next;
+    }
+
+    // The cost of a line end of this kind after the ones the hypothesis
+    // has taken, which it then counts.
+    static double LineEndCost(Hyp& h, LineEnd kind) {
+        const double cost = h.lineEnds.Cost(kind);
+        ++h.lineEnds.n[kind];
+        return cost;
     }
 
     void Step(ByteString& out) {
@@ -389,47 +516,14 @@ private:
         std::array<std::array<CharModel::Context, 4>, kBeam> pairs;
         std::size_t nSeen = 0;
         for (const std::int32_t i : m_from) {
-            const Hyp h = m_hyps[i];
+            const Hyp& h = m_hyps[i];
             std::size_t at = 0;
             while (at < nSeen && seenB[at] != h.b) ++at;
             if (at == nSeen) {
                 seenB[nSeen++] = h.b;
                 for (int k = 0; k < n; ++k) pairs[at][k] = Pair(h.b, readings[k].id);
             }
-            for (int k = 0; k < n; ++k) {
-                const Reading& x = readings[k];
-                Hyp next;
-                next.parent = i;
-                next.pos = p + x.len;
-                next.reading = x;
-                next.bRepairing = h.bRepairing && x.id != recover::kNewline;
-                if (m_bCrLfText && AfterCr(h) != (x.id == recover::kNewline)) {
-                    next.cost += kLoneLineEndPenalty;
-                }
-                if (x.id == kCarriageReturn) {
-                    // A line ends in LF or CR LF alike: CR costs nothing.
-                    next.cost += h.cost;
-                    next.a = h.a;
-                    next.b = h.b;
-                    next.ctx = h.ctx;
-                } else {
-                    next.ctx = pairs[at][k];
-                    next.cost += h.cost + m_model.CostWith(Trigram(h.ctx, x.id), h.ctx, next.ctx,
-                                                           h.a, h.b, x.id);
-                    if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
-                    next.cost += m_rules.charBias;
-                    if (m_bIntactLine && !x.bLeave && !h.bRepairing) {
-                        next.cost += m_rules.intactLinePenalty;
-                        next.bRepairing = true;
-                    }
-                    // Every line starts afresh, as the model was trained.
-                    next.a = x.id == recover::kNewline ? recover::kNewline : h.b;
-                    next.b = x.id;
-                    if (x.id == recover::kNewline) next.ctx = m_lineStart;
-                }
-                if (m_bWords) ReadWord(h, x.id, next);
-                Add(next);
-            }
+            for (int k = 0; k < n; ++k) Add(Extend(i, pairs[at][k], readings[k], p));
         }
         if (m_next - m_base >= m_checkAt) Settle(out);
     }
@@ -452,15 +546,15 @@ private:
 
     // Follows the word that the readings spell; a finished word seen in
     // training earns a bonus.
-    void ReadWord(const Hyp& h, CharId c, Hyp& next) const {
+    void ReadWord(Hyp& h, CharId c) const {
         if (m_model.IsLetter(c)) {
-            next.word = CharModel::WordHash(h.word, c);
-            next.wordLen = static_cast<std::uint8_t>(std::min(h.wordLen + 1, 255));
+            h.word = CharModel::WordHash(h.word, c);
+            h.wordLen = static_cast<std::uint8_t>(std::min(h.wordLen + 1, 255));
             return;
         }
-        if (h.wordLen >= 2 && m_model.KnownWord(h.word)) next.cost -= kKnownWordBonus;
-        next.word = CharModel::kWordHashStart;
-        next.wordLen = 0;
+        if (h.wordLen >= 2 && m_model.KnownWord(h.word)) h.cost -= kKnownWordBonus;
+        h.word = CharModel::kWordHashStart;
+        h.wordLen = 0;
     }
 
     std::vector<std::int32_t> Live() const {
@@ -514,6 +608,17 @@ private:
             std::min<Offset>(std::max<Offset>(64, pendingNow + pendingNow / 2), m_maxPending + 1);
     }
 
+    void NoteUncertain(const UncertainSpan& u) {
+        if (!m_uncertain.empty() && u.start < m_uncertain.back().end) {
+            UncertainSpan& last = m_uncertain.back();
+            last.start = std::min(last.start, u.start);
+            last.end = std::max(last.end, u.end);
+            last.margin = std::min(last.margin, u.margin);
+        } else {
+            m_uncertain.push_back(u);
+        }
+    }
+
     // Writes the readings from the root to hypothesis `to`, which becomes the
     // new root; everything before it is dropped.
     void Commit(std::int32_t to, ByteString& out) {
@@ -522,6 +627,7 @@ private:
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             const Hyp& h = m_hyps[*it];
             if (m_record) m_record->emplace_back(h.pos - h.reading.len, h.reading);
+            if (h.margin < m_explainBelow) NoteUncertain({h.closeFrom, h.pos, h.margin});
             out.append(reinterpret_cast<const char*>(h.reading.out.data()), h.reading.len);
         }
         const Offset newBase = m_hyps[to].pos;
@@ -574,7 +680,6 @@ private:
     // The line's last byte with its high bit: a hand repair reaches at least
     // that far, so nothing before it is changed.
     Offset m_lastIntact = -1;
-    bool m_bCrLfText = false;  // a line seen so far ended in CR LF
 };
 
 StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding, Offset maxPending)
@@ -584,6 +689,16 @@ void StrippedTextRecoverer::Feed(std::string_view piece, ByteString& out) {
     m_impl->Feed(piece, out);
 }
 void StrippedTextRecoverer::Finish(ByteString& out) { m_impl->Finish(out); }
+void StrippedTextRecoverer::ExplainBelow(double margin) { m_impl->m_explainBelow = margin; }
+std::vector<UncertainSpan> StrippedTextRecoverer::TakeUncertain() {
+    // The last one may still grow while more is written.
+    std::vector<UncertainSpan> taken;
+    auto& all = m_impl->m_uncertain;
+    const std::size_t keep = all.empty() || m_impl->Ended() ? 0 : 1;
+    taken.assign(all.begin(), all.end() - static_cast<std::ptrdiff_t>(keep));
+    all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(keep));
+    return taken;
+}
 
 namespace {
 constexpr const char* kEucJpAliases[] = {"eucjp", "euc_jp", nullptr};
@@ -650,44 +765,90 @@ ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding enc
     return out;
 }
 
+namespace {
+
+// The field of `tool` that offers exactly the bytes of reading r at p, 0 if
+// none.
+int FieldOffering(ToolKind tool, const ByteString& text, Offset p,
+                  const StrippedAdvice::Advised& r) {
+    if (p + 1 >= static_cast<Offset>(text.size())) return 0;
+    const CandidateSet cs = ComputeCandidates(tool, text, p);
+    const std::string_view bytes(reinterpret_cast<const char*>(r.bytes.data()),
+                                 static_cast<std::size_t>(r.reading.length));
+    for (int k = 0; k < cs.count; ++k) {
+        if (cs.cand[k] == bytes) return k + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The recovery of the whole text, as the tools see it. With a boundary the
+// readings must also start a character there.
+std::vector<StrippedAdvice::Advised> StrippedAdvice::Readings(const ByteString& text,
+                                                              StrippedEncoding encoding,
+                                                              Offset repairing, Offset boundary) {
+    StrippedTextRecoverer::Impl impl(encoding, boundary, StrippedTextRecoverer::kMaxPending);
+    std::vector<std::pair<Offset, Reading>> readings;
+    impl.m_record = &readings;
+    impl.m_repairing = repairing;
+    ByteString ignored;
+    impl.Feed(text, ignored);
+    impl.Finish(ignored);
+    std::vector<Advised> out;
+    out.reserve(readings.size());
+    for (const auto& [start, x] : readings) {
+        Advised a;
+        a.start = start;
+        a.reading.length = x.len;
+        a.reading.bLeave = x.bLeave;
+        a.bytes = x.out;
+        out.push_back(a);
+    }
+    return out;
+}
+
+PreferredReading StrippedAdvice::At(const ByteString& text, StrippedEncoding encoding, Offset p,
+                                    ToolKind tool) {
+    const Offset n = static_cast<Offset>(text.size());
+    if (p < 0 || p >= n) return {};
+    const Offset lineStart =
+        p == 0 ? 0 : static_cast<Offset>(text.rfind('\n', static_cast<std::size_t>(p - 1)) + 1);
+    if (!m_bValid || m_encoding != encoding || m_lineStart != lineStart || m_text != text) {
+        m_readings = Readings(text, encoding, p, kNoBoundary);
+        m_text = text;
+        m_encoding = encoding;
+        m_lineStart = lineStart;
+        m_bValid = true;
+    }
+    const auto inToolTerms = [&](const Advised& r) {
+        PreferredReading result = r.reading;
+        result.candidate = FieldOffering(tool, text, p, r);
+        return result;
+    };
+    const auto at = std::lower_bound(m_readings.begin(), m_readings.end(), p,
+                                     [](const Advised& r, Offset q) { return r.start < q; });
+    if (at != m_readings.end() && at->start == p) return inToolTerms(*at);
+    // p lies inside a character of the recovery: read from there on as the
+    // tool is asked, a character starting at p.
+    for (const Advised& r : Readings(text, encoding, p, p)) {
+        if (r.start == p) return inToolTerms(r);
+    }
+    return {};
+}
+
+PreferredReading StrippedAdvice::At(const ByteString& text, StrippedEncoding encoding, Offset p) {
+    return At(text, encoding, p, ToolOf(encoding));
+}
+
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p) {
     return PreferredReadingAt(text, encoding, p, ToolOf(encoding));
 }
 
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p,
                                     ToolKind tool) {
-    constexpr Offset kSpan = 256;
-    const Offset n = static_cast<Offset>(text.size());
-    PreferredReading result;
-    if (p < 0 || p >= n) return result;
-    const Offset lo = std::max<Offset>(0, p - kSpan);
-    const Offset hi = std::min(n, p + kSpan);
-    StrippedTextRecoverer::Impl impl(encoding, p - lo, StrippedTextRecoverer::kMaxPending);
-    std::vector<std::pair<Offset, Reading>> readings;
-    impl.m_record = &readings;
-    ByteString ignored;
-    impl.Feed(std::string_view(text).substr(static_cast<std::size_t>(lo),
-                                            static_cast<std::size_t>(hi - lo)),
-              ignored);
-    impl.Finish(ignored);
-    for (const auto& [start, x] : readings) {
-        if (start != p - lo) continue;
-        result.length = x.len;
-        result.bLeave = x.bLeave;
-        // The field of the encoding's tool that offers exactly these bytes.
-        if (p + 1 < n) {
-            const CandidateSet cs = ComputeCandidates(tool, text, p);
-            const std::string_view bytes(reinterpret_cast<const char*>(x.out.data()), x.len);
-            for (int k = 0; k < cs.count; ++k) {
-                if (cs.cand[k] == bytes) {
-                    result.candidate = k + 1;
-                    break;
-                }
-            }
-        }
-        break;
-    }
-    return result;
+    StrippedAdvice advice;
+    return advice.At(text, encoding, p, tool);
 }
 
 }  // namespace skarvel

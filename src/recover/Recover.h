@@ -10,9 +10,12 @@
 // their high bit, and the characters they begin, are intact and stay as they
 // are; so do all bytes where nothing else can be read.
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tools/Candidates.h"
 #include "view/EditBuffer.h"
@@ -53,13 +56,49 @@ struct PreferredReading {
 // EUC tools for Japanese, the General tool for the others.
 ToolKind ToolOf(StrippedEncoding encoding);
 
-// The reading preferred at offset p when a character starts there, judged
-// from the text around p (a few hundred bytes either side), so a tool window
-// can ask at every step. p must lie inside the text.
+// The reading that the recovery of the whole text takes at offset p, so a
+// tool's advice and the one-step recovery never disagree. The line holding p
+// is read as the tool walks it: being repaired, so the bytes already
+// repaired in it do not make it an intact line. Walking a text from its
+// start and taking every reading advised thus gives what
+// RecoverStrippedHighBits gives for it. Where p lies inside a character of
+// the recovery, the best reading with a character starting at p.
 // `candidate` counts in the fields of `tool`, by default ToolOf(encoding).
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p);
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p,
                                     ToolKind tool);
+
+// PreferredReadingAt for a tool window that asks at every step: the
+// recovery is kept while the text and the line asked about stay the same.
+class StrippedAdvice {
+public:
+    PreferredReading At(const ByteString& text, StrippedEncoding encoding, Offset p);
+    PreferredReading At(const ByteString& text, StrippedEncoding encoding, Offset p, ToolKind tool);
+
+    // One reading of the recovery: where it starts, and the bytes it writes.
+    struct Advised {
+        Offset start = 0;
+        PreferredReading reading;
+        std::array<unsigned char, 3> bytes{};
+    };
+
+private:
+    static std::vector<Advised> Readings(const ByteString& text, StrippedEncoding encoding,
+                                         Offset repairing, Offset boundary);
+    bool m_bValid = false;
+    ByteString m_text;
+    StrippedEncoding m_encoding = StrippedEncoding::EucJp;
+    Offset m_lineStart = 0;
+    std::vector<Advised> m_readings;  // by start
+};
+
+// A stretch of the text whose recovery was a close call: another reading of
+// bytes [start, end) was only `margin` less likely (in natural log units).
+struct UncertainSpan {
+    Offset start = 0;
+    Offset end = 0;
+    double margin = 0;
+};
 
 // The same recovery over a text that arrives in pieces, in bounded memory:
 // bytes are written once every likely reading of the text so far agrees on
@@ -80,12 +119,17 @@ public:
     // The text has ended: appends the rest.
     void Finish(ByteString& out);
 
+    // From now on, notes the stretches whose reading won by less than
+    // `margin` over another.
+    void ExplainBelow(double margin);
+    // The stretches noted in the bytes written so far, in order, each once.
+    std::vector<UncertainSpan> TakeUncertain();
+
     static constexpr Offset kMaxPending = 16384;
 
 private:
     class Impl;
-    friend PreferredReading PreferredReadingAt(const ByteString&, StrippedEncoding, Offset,
-                                               ToolKind);
+    friend class StrippedAdvice;
     std::unique_ptr<Impl> m_impl;
 };
 

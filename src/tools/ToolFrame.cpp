@@ -55,7 +55,7 @@ void ToolFrame::Advise(const ByteString& text) {
     m_preferred.reset();
     m_nMarked = 0;
     if (const std::optional<StrippedEncoding> model = ModelOf(m_kind, m_fields)) {
-        m_preferred = PreferredReadingAt(text, *model, m_nPos, m_kind);
+        m_preferred = m_advice.At(text, *model, m_nPos, m_kind);
         const int k = m_preferred->candidate;
         // A reading that leaves the bytes is no repair, even where a field
         // happens to show those same bytes.

@@ -60,6 +60,7 @@ private:
     ModifiedFlag* m_pDoc;
     CandidateSet m_cand;
     std::optional<PreferredReading> m_preferred;
+    StrippedAdvice m_advice;  // the recovery the advice is read from, kept between steps
     int m_nMarked = 0;
 };
 

@@ -43,6 +43,32 @@ done
 run 'x' recover --encoding
 [ "$RC" -eq 2 ] || fail "--encoding without value: exit $RC"
 
+# --explain: the output is the same, and standard error lists the close calls
+# as ordered stretches inside the text, one line each; intact text has none.
+DATA="$(dirname "$0")/../data"
+for f in mail_lf_eucjp:euc-jp mail_lf_sjis:shift_jis; do
+    "$BIN" high-bit-clear "$DATA/${f%%:*}.txt" >"$WORK/mail.in"
+    size=$(wc -c <"$WORK/mail.in")
+    "$BIN" recover --encoding "${f#*:}" "$WORK/mail.in" >"$WORK/plain.out" || fail "$f: exit $?"
+    "$BIN" recover --explain --encoding "${f#*:}" "$WORK/mail.in" >"$WORK/explained.out" \
+        2>"$WORK/explain" || fail "$f --explain: exit $?"
+    cmp -s "$WORK/plain.out" "$WORK/explained.out" || fail "$f: --explain changed the output"
+    [ -s "$WORK/explain" ] || fail "$f: no uncertain stretch listed"
+    awk -v size="$size" '
+        !/^uncertain [0-9]+:[0-9]+ margin [0-9]+\.[0-9]$/ { print "bad line: " $0; bad = 1 }
+        { split($2, r, ":"); if (r[1] + 0 < last || r[1] + 0 >= r[2] + 0 || r[2] + 0 > size) {
+              print "bad stretch: " $0; bad = 1 }
+          if ($4 + 0 >= 4) { print "not close: " $0; bad = 1 }
+          last = r[2] + 0 }
+        END { exit bad }' "$WORK/explain" || fail "$f: explanation $(cat "$WORK/explain")"
+    "$BIN" recover --explain --encoding "${f#*:}" "$DATA/${f%%:*}.txt" >/dev/null 2>"$WORK/explain"
+    [ ! -s "$WORK/explain" ] || fail "$f intact: $(cat "$WORK/explain")"
+done
+for args in "rot13 --explain" "recover --encoding euc-jp --explain --select 0:1"; do
+    run 'x' $args
+    [ "$RC" -eq 2 ] || fail "'$args': exit $RC, want 2"
+done
+
 # Large input from a pipe streams: 5 MB of the stripped sentences come back
 # as 5 MB of the sentences.
 cp "$WORK/bad.EUC-JP" "$WORK/big.in"

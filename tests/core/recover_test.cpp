@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -238,6 +241,116 @@ TEST(PreferredReadingAt, AnswersInTheToolsTerms) {
         EXPECT_EQ(got.length, c.want.length) << c.name;
         EXPECT_EQ(got.candidate, c.want.candidate) << c.name;
         EXPECT_EQ(got.bLeave, c.want.bLeave) << c.name;
+    }
+}
+
+// A mail as it reaches a user: English headers, a Japanese body in
+// paragraphs with blank lines between, a table set with tabs, quoted lines;
+// LF line ends.
+ByteString Mail(const Encoding& e) {
+    const std::string name = e.kind == StrippedEncoding::EucJp ? "eucjp" : "sjis";
+    std::ifstream f(SKARVEL_TEST_DATA "/mail_lf_" + name + ".txt", std::ios::binary);
+    EXPECT_TRUE(f) << name;
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The intact text's line ends, from `from` on, written as `end`: there a 0x0A
+// is only ever a line end.
+ByteString WithLineEnds(const ByteString& text, const char* end, std::size_t from = 0) {
+    ByteString out = text.substr(0, from);
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            out += end;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+struct LineEnds {
+    const char* name;
+    ByteString (*make)(const ByteString& lf);
+};
+
+const LineEnds kLineEnds[] = {
+    {"LF", [](const ByteString& t) { return t; }},
+    {"CR LF", [](const ByteString& t) { return WithLineEnds(t, "\r\n"); }},
+    {"lone CR", [](const ByteString& t) { return WithLineEnds(t, "\r"); }},
+    // Headers with CR LF, the body as it was.
+    {"mixed",
+     [](const ByteString& t) {
+         const std::size_t body = t.find("\n\n") + 1;
+         return WithLineEnds(t.substr(0, body), "\r\n") + t.substr(body);
+     }},
+};
+
+// Line ends, blank lines and tabs are bytes that a stripped Shift_JIS lead
+// byte (0x8A, 0x8D, 0x89) also turns into; they stay what they were.
+TEST(RecoverStrippedHighBits, KeepsTheLayoutOfAMail) {
+    for (const Encoding& e : kEncodings) {
+        for (const LineEnds& l : kLineEnds) {
+            const ByteString mail = l.make(Mail(e));
+            EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(mail), e.kind)), Hex(mail))
+                << e.label << ", " << l.name;
+        }
+    }
+}
+
+// Pressing Enter through a text in the S-JIS or EUC tool: the advised
+// reading taken where there is one, else the character stepped over.
+ByteString EnterThrough(ByteString text, StrippedEncoding kind) {
+    const ToolKind tool = kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
+    StrippedAdvice advice;
+    Offset p = 0;
+    while (p + 1 < static_cast<Offset>(text.size())) {
+        const PreferredReading r = advice.At(text, kind, p);
+        if (r.bLeave || r.candidate == 0) {
+            p += std::max<Offset>(1, r.length);
+            continue;
+        }
+        const ByteString c = ComputeCandidates(tool, text, p).cand[r.candidate - 1];
+        text.replace(static_cast<std::size_t>(p), c.size(), c);
+        p += static_cast<Offset>(c.size());
+    }
+    return text;
+}
+
+TEST(StrippedAdvice, EnterThroughAMailGivesTheRecovery) {
+    for (const Encoding& e : kEncodings) {
+        for (const LineEnds& l : kLineEnds) {
+            const ByteString stripped = Stripped(l.make(Mail(e)));
+            EXPECT_EQ(Hex(EnterThrough(stripped, e.kind)),
+                      Hex(RecoverStrippedHighBits(stripped, e.kind)))
+                << e.label << ", " << l.name;
+        }
+    }
+}
+
+// After the user chose a reading against the advice, the advice for the
+// rest is read from the text as it now is, not from what it was.
+TEST(StrippedAdvice, FollowsTheTextAfterAnOverride) {
+    for (const Encoding& e : kEncodings) {
+        const ToolKind tool = e.kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
+        const ByteString stripped = Stripped(Encode("明日の会議は三時からです。\n", e.iconvName));
+        StrippedAdvice advice;
+        for (Offset at = 0; at + 2 < static_cast<Offset>(stripped.size()); at += 2) {
+            const PreferredReading advised = advice.At(stripped, e.kind, at);
+            const CandidateSet offer = ComputeCandidates(tool, stripped, at);
+            for (int k = 1; k <= offer.count; ++k) {
+                const ByteString& c = offer.cand[k - 1];
+                if (c.empty() || k == advised.candidate) continue;
+                ByteString text = stripped;
+                text.replace(static_cast<std::size_t>(at), c.size(), c);
+                const Offset next = at + static_cast<Offset>(c.size());
+                const PreferredReading got = advice.At(text, e.kind, next);
+                const PreferredReading fresh = PreferredReadingAt(text, e.kind, next);
+                EXPECT_EQ(got.length, fresh.length) << e.label << " at " << at << ", field " << k;
+                EXPECT_EQ(got.candidate, fresh.candidate)
+                    << e.label << " at " << at << ", field " << k;
+                EXPECT_EQ(got.bLeave, fresh.bLeave) << e.label << " at " << at << ", field " << k;
+            }
+        }
     }
 }
 

@@ -151,6 +151,41 @@ TEST_F(RecoverToolsTest, EnterRepairsAStrippedMessage) {
     EXPECT_TRUE(sawMark);
 }
 
+// An ordinary Unix mail (English headers, LF line ends, blank lines, a
+// table set with tabs), stripped: Enter from its start to its end in each
+// tool gives byte for byte what the one-step recovery gives, which is the
+// mail as it was sent.
+TEST_F(RecoverToolsTest, EnterThroughAStrippedMailGivesTheRecovery) {
+    struct Case {
+        const char* file;
+        int command;
+        ToolKind kind;
+        StrippedEncoding encoding;
+    };
+    const Case cases[] = {
+        {"mail_lf_sjis.txt", ID_SJIS, ToolKind::Sjis, StrippedEncoding::ShiftJis},
+        {"mail_lf_eucjp.txt", ID_EUC, ToolKind::Euc, StrippedEncoding::EucJp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray raw = ReadFile(QStringLiteral(SKARVEL_TEST_DATA "/") + c.file);
+        const ByteString original(raw.constData(), static_cast<size_t>(raw.size()));
+        ByteString stripped = original;
+        for (char& b : stripped) b = static_cast<char>(b & 0x7F);
+        const ByteString recovered = RecoverStrippedHighBits(stripped, c.encoding);
+        ToolWindow* t = OpenOn(stripped, 0, c.command, c.kind);
+        ASSERT_TRUE(t);
+        const Offset n = static_cast<Offset>(stripped.size());
+        int presses = 0;
+        while (Sel().start < n - 1 && presses < 1000 && !HasFailure()) {
+            ++presses;
+            Enter();
+        }
+        EXPECT_EQ(HexBytes(Text()), HexBytes(recovered));
+        EXPECT_EQ(HexBytes(Text()), HexBytes(original));
+    }
+}
+
 // Where the model reads the bytes as they stand, no field is marked and
 // Enter steps over the character; the General tool has no model and Enter
 // still means nothing there.
