@@ -176,8 +176,9 @@ void ToolWindow::OnFieldFocus(int k) {
 }
 
 bool ToolWindow::OnEnter() {
-    // The General tool has no model: Enter keeps meaning nothing there.
-    if (!Live() || m_pFrame->Kind() == ToolKind::General) return false;
+    // The General tool has a model only while the view shows an encoding
+    // that recovery knows; without one Enter keeps meaning nothing there.
+    if (!Live() || (m_pFrame->Kind() == ToolKind::General && !m_pFrame->Preferred())) return false;
     // The same path as a click on the marked field.
     m_bApplying = true;
     m_pFrame->ApplyPreferred();
