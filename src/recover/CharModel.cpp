@@ -212,7 +212,22 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     m_classTri = std::move(classTri);
     m_classMass = std::move(classMass);
     m_defined = std::move(defined);
-    m_words = std::move(words);
+    // An open-addressed set, half full: a word is found in a probe or two,
+    // where a search of the sorted list took seventeen. 0 marks a free slot.
+    if (!words.empty()) {
+        std::size_t size = 16;
+        while (size < words.size() * 2) size <<= 1;
+        m_words.assign(size, 0);
+        for (const std::uint32_t w : words) {
+            if (w == 0) {
+                m_bWordZero = true;
+                continue;
+            }
+            std::size_t h = (w * 0x9E3779B1u) & (size - 1);
+            while (m_words[h] != 0) h = (h + 1) & (size - 1);
+            m_words[h] = w;
+        }
+    }
     m_letter.assign(vocab, false);
     for (std::uint32_t c = 0; c < vocab; ++c) m_letter[c] = (letterClasses >> m_class[c]) & 1;
     m_noChar = static_cast<CharId>(vocab - 1);
@@ -221,7 +236,12 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
 }
 
 bool CharModel::KnownWord(std::uint32_t hash) const {
-    return std::binary_search(m_words.begin(), m_words.end(), hash);
+    if (hash == 0) return m_bWordZero;
+    const std::size_t mask = m_words.size() - 1;
+    for (std::size_t h = (hash * 0x9E3779B1u) & mask;; h = (h + 1) & mask) {
+        if (m_words[h] == hash) return true;
+        if (m_words[h] == 0) return false;
+    }
 }
 
 CharModel::Context CharModel::FindBigram(CharId b, CharId c) const {

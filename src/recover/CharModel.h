@@ -99,7 +99,8 @@ private:
     std::vector<std::uint16_t> m_classMass;  // -ln of the class's unigram mass
     std::vector<int> m_inClass;              // -ln P(c | its class)
     std::vector<std::uint8_t> m_defined;     // a bit per character; empty: all
-    std::vector<std::uint32_t> m_words;      // sorted
+    std::vector<std::uint32_t> m_words;      // open addressing, power-of-two size
+    bool m_bWordZero = false;                // the word whose hash is 0
     std::vector<bool> m_letter;
     CharId m_noChar = 0;
 };

@@ -651,7 +651,7 @@ private:
     EncodingRules m_rules;
     const CharModel& m_model;
     CharModel::Context m_lineStart;  // what a line starts after
-    static constexpr int kCacheBits = 12;
+    static constexpr int kCacheBits = 16;
     struct PairSlot {
         std::uint32_t key = 0xFFFFFFFFu;
         CharModel::Context value = CharModel::kNoContext;
