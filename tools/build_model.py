@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Builds the character trigram model that recovers Japanese text whose high
-bits a 7-bit mail path stripped.
+bits a 7-bit mail path stripped; with --script, the model of another script
+(ko, zh_cn, zh_tw, ru, latin) from the packages named in SCRIPTS below,
+unpacked under --root (README.md, "Recovery models", has the commands).
 
 The text is Japanese that Debian packages ship and that may be passed on:
 documentation (debian-reference-ja, developers-reference-ja, debian-edu-doc-ja,
