@@ -783,23 +783,27 @@ int FieldOffering(ToolKind tool, const ByteString& text, Offset p,
 
 }  // namespace
 
-// The recovery of the whole text, as the tools see it. With a boundary the
+// The recovery of text[lo, hi), as the tools see it. With a boundary the
 // readings must also start a character there.
-std::vector<StrippedAdvice::Advised> StrippedAdvice::Readings(const ByteString& text,
-                                                              StrippedEncoding encoding,
+std::vector<StrippedAdvice::Advised> StrippedAdvice::Readings(const ByteString& text, Offset lo,
+                                                              Offset hi, StrippedEncoding encoding,
                                                               Offset repairing, Offset boundary) {
-    StrippedTextRecoverer::Impl impl(encoding, boundary, StrippedTextRecoverer::kMaxPending);
+    StrippedTextRecoverer::Impl impl(encoding,
+                                     boundary == kNoBoundary ? kNoBoundary : boundary - lo,
+                                     StrippedTextRecoverer::kMaxPending);
     std::vector<std::pair<Offset, Reading>> readings;
     impl.m_record = &readings;
-    impl.m_repairing = repairing;
+    impl.m_repairing = repairing - lo;
     ByteString ignored;
-    impl.Feed(text, ignored);
+    impl.Feed(std::string_view(text).substr(static_cast<std::size_t>(lo),
+                                            static_cast<std::size_t>(hi - lo)),
+              ignored);
     impl.Finish(ignored);
     std::vector<Advised> out;
     out.reserve(readings.size());
     for (const auto& [start, x] : readings) {
         Advised a;
-        a.start = start;
+        a.start = lo + start;
         a.reading.length = x.len;
         a.reading.bLeave = x.bLeave;
         a.bytes = x.out;
@@ -812,10 +816,23 @@ PreferredReading StrippedAdvice::At(const ByteString& text, StrippedEncoding enc
                                     ToolKind tool) {
     const Offset n = static_cast<Offset>(text.size());
     if (p < 0 || p >= n) return {};
-    const Offset lineStart =
-        p == 0 ? 0 : static_cast<Offset>(text.rfind('\n', static_cast<std::size_t>(p - 1)) + 1);
+    const auto lineStartAt = [&](Offset q) {
+        return q <= 0 ? Offset{0}
+                      : static_cast<Offset>(text.rfind('\n', static_cast<std::size_t>(q - 1)) + 1);
+    };
+    const Offset lineStart = lineStartAt(p);
+    // A long text is read a long stretch of whole lines either side of the
+    // line asked about: the recovery settles far sooner than that, so its
+    // choices there are the whole text's, at a bounded cost per step.
+    Offset lo = 0;
+    Offset hi = n;
+    if (n > kWholeText) {
+        lo = lineStartAt(std::max<Offset>(0, lineStart - kReach));
+        const std::size_t end = text.find('\n', static_cast<std::size_t>(std::min(n, p + kReach)));
+        hi = end == ByteString::npos ? n : static_cast<Offset>(end) + 1;
+    }
     if (!m_bValid || m_encoding != encoding || m_lineStart != lineStart || m_text != text) {
-        m_readings = Readings(text, encoding, p, kNoBoundary);
+        m_readings = Readings(text, lo, hi, encoding, p, kNoBoundary);
         m_text = text;
         m_encoding = encoding;
         m_lineStart = lineStart;
@@ -831,7 +848,7 @@ PreferredReading StrippedAdvice::At(const ByteString& text, StrippedEncoding enc
     if (at != m_readings.end() && at->start == p) return inToolTerms(*at);
     // p lies inside a character of the recovery: read from there on as the
     // tool is asked, a character starting at p.
-    for (const Advised& r : Readings(text, encoding, p, p)) {
+    for (const Advised& r : Readings(text, lo, hi, encoding, p, p)) {
         if (r.start == p) return inToolTerms(r);
     }
     return {};

@@ -62,7 +62,9 @@ ToolKind ToolOf(StrippedEncoding encoding);
 // repaired in it do not make it an intact line. Walking a text from its
 // start and taking every reading advised thus gives what
 // RecoverStrippedHighBits gives for it. Where p lies inside a character of
-// the recovery, the best reading with a character starting at p.
+// the recovery, the best reading with a character starting at p. A text
+// longer than StrippedAdvice::kWholeText is read in a window of whole lines
+// around p reaching far past where the recovery settles.
 // `candidate` counts in the fields of `tool`, by default ToolOf(encoding).
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p);
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p,
@@ -83,8 +85,13 @@ public:
     };
 
 private:
-    static std::vector<Advised> Readings(const ByteString& text, StrippedEncoding encoding,
-                                         Offset repairing, Offset boundary);
+    static std::vector<Advised> Readings(const ByteString& text, Offset lo, Offset hi,
+                                         StrippedEncoding encoding, Offset repairing,
+                                         Offset boundary);
+    // Texts up to this size are recovered whole for the advice; a longer one
+    // in a window of this reach around the line asked about.
+    static constexpr Offset kWholeText = Offset{1} << 18;
+    static constexpr Offset kReach = Offset{1} << 15;
     bool m_bValid = false;
     ByteString m_text;
     StrippedEncoding m_encoding = StrippedEncoding::EucJp;

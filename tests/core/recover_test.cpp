@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,13 +298,15 @@ TEST(RecoverStrippedHighBits, KeepsTheLayoutOfAMail) {
     }
 }
 
-// Pressing Enter through a text in the S-JIS or EUC tool: the advised
-// reading taken where there is one, else the character stepped over.
-ByteString EnterThrough(ByteString text, StrippedEncoding kind) {
+// Pressing Enter in the S-JIS or EUC tool from `from` until `to` (the end
+// of the text): the advised reading taken where there is one, else the
+// character stepped over.
+ByteString EnterThrough(ByteString text, StrippedEncoding kind, Offset from = 0,
+                        std::optional<Offset> to = std::nullopt) {
     const ToolKind tool = kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
     StrippedAdvice advice;
-    Offset p = 0;
-    while (p + 1 < static_cast<Offset>(text.size())) {
+    Offset p = from;
+    while (p + 1 < static_cast<Offset>(text.size()) && (!to || p < *to)) {
         const PreferredReading r = advice.At(text, kind, p);
         if (r.bLeave || r.candidate == 0) {
             p += std::max<Offset>(1, r.length);
@@ -324,6 +327,23 @@ TEST(StrippedAdvice, EnterThroughAMailGivesTheRecovery) {
                       Hex(RecoverStrippedHighBits(stripped, e.kind)))
                 << e.label << ", " << l.name;
         }
+    }
+}
+
+// In a text too long to be recovered whole at every step, the advice for a
+// line far inside it still walks to what the recovery of the whole gives.
+TEST(StrippedAdvice, WalksALineOfALongTextAsTheWholeRecovery) {
+    for (const Encoding& e : kEncodings) {
+        const ByteString mail = Stripped(Mail(e));
+        ByteString text;
+        while (text.size() < 300000) text += mail;
+        const ByteString whole = RecoverStrippedHighBits(text, e.kind);
+        // The body's first line of tabs, in a copy of the mail in the middle.
+        const std::size_t from = text.size() / 2 / mail.size() * mail.size() + mail.find('\t');
+        const std::size_t to = from + 40;
+        text = EnterThrough(text, e.kind, static_cast<Offset>(text.rfind('\n', from) + 1),
+                            static_cast<Offset>(to));
+        EXPECT_EQ(Hex(text.substr(from, to - from)), Hex(whole.substr(from, to - from))) << e.label;
     }
 }
 
