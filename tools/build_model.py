@@ -387,7 +387,7 @@ def word_hash(ids):
 
 
 def lexicon(seqs, min_count):
-    """Words (runs of letters, two or more) seen at least min_count times.
+    """Words (runs of two letters or more) seen at least min_count times.
     A character model of three cannot tell "utilisée" from "utilisie" or
     "PID" from "пид"; a word that was seen can."""
     counts = collections.Counter()
@@ -774,6 +774,7 @@ def main():
     ap.add_argument("--dump-text", help="write the training sentences here")
     ap.add_argument("--script", choices=["ja"] + sorted(SCRIPTS), default="ja",
                     help="the script to model (ja: the packages named at the top)")
+    ap.add_argument("--min-word", type=int, default=1, help="words seen fewer times are left out")
     ap.add_argument("--root", default="/tmp/skarvel-train/root",
                     help="where the packages of the other scripts are unpacked")
     args = ap.parse_args()
@@ -812,7 +813,7 @@ def main():
         print(f"{DICTIONARY[0]}: {len(words)} words", file=sys.stderr)
     global LEXICON
     if script and script.layout == "single":
-        LEXICON = lexicon(seqs, 2)
+        LEXICON = lexicon(seqs, args.min_word)
         print(f"{len(LEXICON)} words", file=sys.stderr)
     p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, words, args.min_trigram)
     p3, mass = class_model(seqs, p_uni)
