@@ -29,11 +29,12 @@ Commands:
                     then "highlight N" (the bytes the tool highlights), or
                     "highlight -" when fewer than two bytes lie from the caret
                     on and the tool leaves the selection alone
-  recover --encoding euc-jp|shift_jis
-                    put back the high bits that a 7-bit mail path stripped from
-                    Japanese text: at each byte a language model picks among the
-                    readings the EUC or S-JIS tool offers, or leaves the byte;
-                    the text keeps its length, intact lines stay as they are;
+  recover --encoding euc-jp|shift_jis|euc-kr|gb2312|big5|koi8-r|windows-1252
+                    put back the high bits that a 7-bit mail path stripped:
+                    at each byte a language model of the script picks among the
+                    characters that setting high bits gives, or leaves the byte;
+                    the text keeps its length, intact lines stay as they are
+                    (also sjis, eucjp, cp1252, iso-8859-1, ...; any case);
                     with --explain, also write on standard error one line
                     "uncertain S:E margin M" for each stretch [S, E) where
                     another reading came close (M below 4: at least 1/55 as
@@ -72,8 +73,10 @@ inline constexpr const char* kBadOffset = "'%s' is not a byte offset";
 inline constexpr const char* kBadSelection = "'%s' is not a selection S:E";
 inline constexpr const char* kBadTool = "unknown tool '%s' (sjis, euc or general)";
 inline constexpr const char* kToolMissing = "candidates needs --tool sjis|euc|general";
-inline constexpr const char* kBadEncoding = "unknown encoding '%s' (euc-jp or shift_jis)";
-inline constexpr const char* kEncodingMissing = "recover needs --encoding euc-jp|shift_jis";
+inline constexpr const char* kBadEncoding =
+    "unknown encoding '%s' (euc-jp, shift_jis, euc-kr, gb2312, big5, koi8-r or windows-1252)";
+inline constexpr const char* kEncodingMissing =
+    "recover needs --encoding euc-jp|shift_jis|euc-kr|gb2312|big5|koi8-r|windows-1252";
 inline constexpr const char* kEncodingNotHere = "--encoding belongs to the recover command only";
 inline constexpr const char* kExplainNotHere = "--explain belongs to the recover command only";
 inline constexpr const char* kExplainWholeText =

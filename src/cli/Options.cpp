@@ -47,11 +47,7 @@ std::optional<ToolKind> ParseTool(std::string_view s) {
 }
 
 std::optional<StrippedEncoding> ParseEncoding(std::string_view s) {
-    std::string lower(s);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const auto& info : StrippedEncodings()) {
-        if (lower == info.name) return info.id;
-    }
+    if (const StrippedEncodingInfo* info = FindStrippedEncoding(s)) return info->id;
     return std::nullopt;
 }
 

@@ -31,8 +31,18 @@ run '$3$l$O$3$l$O' recover --encoding euc-jp --select 0:6 --show-selection
 [ "$OUT" = "a4b3a4eca4cf2433246c244f" ] || fail "select: got $OUT"
 expect_sel "select" "selection 0 6"
 
-# The encoding names are matched without regard to case.
+# The encoding names are matched without regard to case, and the other names
+# users type for them are taken too.
 expect "encoding name case" '$3' '\244\263' recover --encoding EUC-JP
+expect "encoding alias" '$3' '\244\263' recover --encoding eucjp
+# The other scripts: one line each, stripped on the way in.
+for pair in 'EUC-KR:euc-kr:설정 파일을 열 수 없습니다.' 'BIG5:big5:無法開啟檔案。' \
+    'KOI8-R:koi8-r:Не удалось открыть файл.' 'WINDOWS-1252:windows-1252:Größe der Datei'; do
+    enc=${pair%%:*}; rest=${pair#*:}; name=${rest%%:*}; text=${rest#*:}
+    printf '%s\r\n' "$text" | iconv -f UTF-8 -t "$enc" >"$WORK/line.good"
+    got=$("$BIN" high-bit-clear "$WORK/line.good" | "$BIN" recover --encoding "$name" | hex)
+    [ "$got" = "$(hex <"$WORK/line.good")" ] || fail "$name: got $got"
+done
 
 # Usage errors.
 for args in "recover" "recover --encoding utf-8" "rot13 --encoding euc-jp"; do

@@ -376,3 +376,117 @@ TEST(StrippedAdvice, FollowsTheTextAfterAnOverride) {
 
 }  // namespace
 }  // namespace skarvel
+
+namespace skarvel {
+namespace {
+
+// The other scripts, each with sentences of the kind its mail carries.
+struct Script {
+    StrippedEncoding kind;
+    const char* iconvName;
+    std::array<const char*, 3> sentences;
+};
+
+const Script kScripts[] = {
+    {StrippedEncoding::EucKr,
+     "EUC-KR",
+     {"파일을 열 수 없습니다.\r\n", "설정 파일은 홈 디렉터리에 있습니다.\r\n",
+      "이 명령은 선택한 셀의 값을 반환합니다.\r\n"}},
+    {StrippedEncoding::Gb2312,
+     "GB2312",
+     {"无法打开文件。\r\n", "配置文件位于主目录中。\r\n", "此命令返回所选单元格的值。\r\n"}},
+    {StrippedEncoding::Big5,
+     "BIG5",
+     {"無法開啟檔案。\r\n", "設定檔位於主目錄中。\r\n", "此命令傳回所選儲存格的值。\r\n"}},
+    {StrippedEncoding::Koi8R,
+     "KOI8-R",
+     {"Не удалось открыть файл.\r\n", "Файл настроек находится в домашнем каталоге.\r\n",
+      "Эта команда возвращает значение выбранной ячейки.\r\n"}},
+    {StrippedEncoding::Windows1252,
+     "WINDOWS-1252",
+     {"Le fichier de configuration se trouve dans le répertoire personnel.\r\n",
+      "Die Größe der Datei ist unbekannt.\r\n",
+      "No se puede abrir el archivo de configuración.\r\n"}},
+};
+
+std::string JoinedOf(const Script& s) {
+    std::string all;
+    for (const char* line : s.sentences) all += line;
+    return all;
+}
+
+TEST(RecoverStrippedHighBits, EveryScriptComesBack) {
+    for (const Script& s : kScripts) {
+        const char* name = InfoOf(s.kind).name;
+        for (const char* line : s.sentences) {
+            const ByteString sent = Encode(line, s.iconvName);
+            EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), s.kind)), Hex(sent))
+                << name << ": " << line;
+        }
+        // Intact text stays as it is.
+        const ByteString intact = Encode(JoinedOf(s), s.iconvName);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(intact, s.kind)), Hex(intact)) << name;
+        // A text repaired by hand up to the middle of its second line: the
+        // repaired part stays, the stripped rest comes back.
+        const std::string second = s.sentences[1];
+        std::size_t mid = second.size() / 2;
+        while ((static_cast<unsigned char>(second[mid]) & 0xC0) == 0x80) ++mid;
+        const ByteString head = Encode(s.sentences[0] + second.substr(0, mid), s.iconvName);
+        const ByteString half = head + Stripped(intact.substr(head.size()));
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(half, s.kind)), Hex(intact)) << name;
+    }
+}
+
+// The General tool, walked with Enter through a stripped text, gives what
+// the one-step recovery gives.
+TEST(StrippedAdvice, GeneralToolWalkGivesTheRecovery) {
+    for (const Script& s : kScripts) {
+        ByteString text = Stripped(Encode(JoinedOf(s), s.iconvName));
+        const ByteString recovered = RecoverStrippedHighBits(text, s.kind);
+        ASSERT_EQ(ToolOf(s.kind), ToolKind::General);
+        StrippedAdvice advice;
+        Offset p = 0;
+        while (p + 1 < static_cast<Offset>(text.size())) {
+            const PreferredReading r = advice.At(text, s.kind, p, ToolKind::General);
+            if (r.bLeave || r.candidate == 0) {
+                p += std::max<Offset>(1, r.length);
+                continue;
+            }
+            const ByteString c =
+                ComputeCandidates(ToolKind::General, text, p).cand[r.candidate - 1];
+            text.replace(static_cast<std::size_t>(p), c.size(), c);
+            p += static_cast<Offset>(c.size());
+        }
+        EXPECT_EQ(Hex(text), Hex(recovered)) << InfoOf(s.kind).name;
+    }
+}
+
+TEST(FindStrippedEncoding, KnowsTheNamesUsersType) {
+    const std::pair<const char*, StrippedEncoding> names[] = {
+        {"euc-jp", StrippedEncoding::EucJp},
+        {"EUCJP", StrippedEncoding::EucJp},
+        {"euc_jp", StrippedEncoding::EucJp},
+        {"Shift_JIS", StrippedEncoding::ShiftJis},
+        {"sjis", StrippedEncoding::ShiftJis},
+        {"SHIFT-JIS", StrippedEncoding::ShiftJis},
+        {"euc-kr", StrippedEncoding::EucKr},
+        {"gb2312", StrippedEncoding::Gb2312},
+        {"EUC-CN", StrippedEncoding::Gb2312},
+        {"Big5", StrippedEncoding::Big5},
+        {"koi8-r", StrippedEncoding::Koi8R},
+        {"windows-1252", StrippedEncoding::Windows1252},
+        {"ISO-8859-1", StrippedEncoding::Windows1252},
+        // A converter's name, as a window's display encoding gives it.
+        {"windows-31j", StrippedEncoding::ShiftJis},
+    };
+    for (const auto& [name, kind] : names) {
+        const StrippedEncodingInfo* info = FindStrippedEncoding(name);
+        ASSERT_TRUE(info) << name;
+        EXPECT_EQ(info->id, kind) << name;
+    }
+    EXPECT_FALSE(FindStrippedEncoding("utf-8"));
+    EXPECT_FALSE(FindStrippedEncoding("euc"));
+}
+
+}  // namespace
+}  // namespace skarvel
