@@ -37,7 +37,7 @@ complete_case "high-bit-clear high-bit-set high-bit-toggle" high
 complete_case "hex-to-char high-bit-clear high-bit-set high-bit-toggle" h
 complete_case "recover rot13" r
 complete_case "euc general sjis" candidates --tool ""
-complete_case "euc-jp shift_jis" recover --encoding ""
+complete_case "big5 euc-jp euc-kr gb2312 koi8-r shift_jis windows-1252" recover --encoding ""
 complete_case "--in-place" jis --in
 complete_case "--select --show-selection" --s
 # After the command, words are files.
