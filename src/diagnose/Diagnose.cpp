@@ -86,6 +86,12 @@ const std::vector<std::string>& LegacyEncodings() {
 }
 
 const std::vector<std::string> kMisreadSources = {"UTF-8", "Shift_JIS", "EUC-JP"};
+const std::vector<std::string> kLegacySources = {"Shift_JIS", "EUC-JP"};
+const std::vector<std::string> kUtf8Only = {"UTF-8"};
+
+constexpr const char* kC1Step = "mojibake windows-1252 read as iso-8859-1";
+
+double PreferChar(char32_t prev, char32_t c) { return TextModel::BuiltIn().Cost(prev, c); }
 
 std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encoding) {
     std::u32string chars;
@@ -163,7 +169,10 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, bool
     if (HasQpEscape(s)) add("qp-decode", diagnose::QpDecode(s));
     if (HasJisRemains(s)) add("jis-esc", RepairJis(s));
     const bool bEsc = s.find('\x1b') != ByteString::npos;
-    if (last != "rot13" && (bOdd || bEsc)) add("rot13", Rot13(s));
+    // ROT13 works on ASCII letters: it comes before any step that makes
+    // characters of other bytes, never after one.
+    const bool bRot13Fits = last.empty() || last == "qp-decode" || last == "jis-esc";
+    if (bRot13Fits && (bOdd || bEsc)) add("rot13", Rot13(s));
     const std::size_t high = HighBytes(s);
     if ((bOdd || HasStrayControls(s)) && high * 50 <= s.size()) {
         for (const StrippedEncodingInfo& info : StrippedEncodings()) {
@@ -176,13 +185,23 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, bool
         std::size_t count = 0;
         const diagnose::MisreadTable* tables = diagnose::MisreadTables(count);
         for (std::size_t k = 0; k < count; ++k) {
-            const bool bDoubleByte = std::strcmp(tables[k].name, "shift_jis") == 0 ||
-                                     std::strcmp(tables[k].name, "gbk") == 0;
-            if (bDoubleByte && !bOdd) continue;
-            auto r = diagnose::Unmisread(s, tables[k]);
+            const diagnose::MisreadTable& t = tables[k];
+            if (!diagnose::IsSingleByte(t) && !bOdd) continue;
+            std::optional<ByteString> utf8;
+            if (diagnose::IsSingleByte(t)) {
+                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar);
+                if (utf8 && *utf8 != s) {
+                    out.push_back({std::string("mojibake read as ") + t.name, std::move(*utf8),
+                                   &kUtf8Only, {}});
+                }
+            }
+            auto r = diagnose::Unmisread(s, t);
             if (!r || *r == s || HighBytes(*r) == 0) continue;
-            out.push_back({std::string("mojibake read as ") + tables[k].name, std::move(*r),
-                           &kMisreadSources, {}});
+            out.push_back({std::string("mojibake read as ") + t.name, std::move(*r),
+                           diagnose::IsSingleByte(t) ? &kLegacySources : &kMisreadSources, {}});
+        }
+        if (auto r = diagnose::C1AsWindows1252(s)) {
+            out.push_back({kC1Step, std::move(*r), &kUtf8Only, {}});
         }
     }
     for (Candidate& c : out) {
@@ -201,16 +220,35 @@ std::string EncodingLabel(const std::string& icu) {
     return l;
 }
 
+// What a step costs before its result is judged: how rare that damage is.
+// UTF-8 misread as Windows-1252 or Latin-1 is by far the commonest mojibake;
+// the other tables, and misreads of legacy Japanese, need more evidence.
+double StepCost(const std::string& name) {
+    if (name.rfind("mojibake ", 0) != 0) return kStepCost;
+    // C1 controls have no place in text: where they stand, the Windows-1252
+    // character of the same byte almost always stood before.
+    if (name == kC1Step) return 1;
+    const bool bCommonTable = name.find(" as windows-1252") != std::string::npos ||
+                              name.find(" as iso-8859-1") != std::string::npos;
+    const bool bUtf8 = name.rfind("mojibake utf-8 ", 0) == 0;
+    if (bCommonTable) return bUtf8 ? kStepCost - 2 : kStepCost;
+    return bUtf8 ? kStepCost + 12 : kStepCost + 20;
+}
+
 struct Chain {
     std::vector<std::string> steps;
     ByteString bytes;
     Reading reading;
-    double Total() const { return reading.cost + kStepCost * static_cast<double>(steps.size()); }
+    double Total() const {
+        double t = reading.cost;
+        for (const std::string& s : steps) t += StepCost(s);
+        return t;
+    }
 };
 
 // Names a misread step after the encoding its result reads best in.
 std::string StepName(const Candidate& c, const Reading& r) {
-    if (c.name.rfind("mojibake ", 0) == 0) {
+    if (c.name.rfind("mojibake read as ", 0) == 0) {
         return "mojibake " + EncodingLabel(r.encoding) + c.name.substr(8);
     }
     return c.name;

@@ -44,6 +44,22 @@ bool IsLetterOfScript(char32_t c) {
            (c >= 0x00C0 && c <= 0x024F && c != 0xD7 && c != 0xF7) || (c >= 0x0370 && c <= 0x03FF);
 }
 
+// Coarse scripts of letters, 0 for anything else.
+int ScriptOf(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7))
+        return 1;
+    if (c >= 0x370 && c <= 0x3FF) return 2;
+    if (c >= 0x400 && c <= 0x52F) return 3;
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF66 && c <= 0xFF9F))
+        return 4;
+    if ((c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF)) return 5;
+    if (c >= 0x590 && c <= 0x6FF) return 6;
+    if (c >= 0x900 && c <= 0xDFF) return 7;
+    if (c >= 0xE00 && c <= 0xE7F) return 8;
+    return 0;
+}
+
 }  // namespace
 
 const TextModel& TextModel::BuiltIn() {
@@ -118,7 +134,13 @@ double TextModel::Backoff(char32_t prev) const {
 
 double TextModel::SlowCost(char32_t prev, char32_t c) const {
     if (const Slot* s = Find(Key(prev, c))) return s->cost;
-    return Backoff(prev) + UnigramCost(c);
+    // A word rarely changes script in its middle; Latin inside Japanese is
+    // the one common exception.
+    double change = 0;
+    const int a = ScriptOf(prev);
+    const int b = ScriptOf(c);
+    if (a && b && a != b) change = (a == 1 && b == 4) || (a == 4 && b == 1) ? 1.0 : 6.0;
+    return Backoff(prev) + UnigramCost(c) + change;
 }
 
 }  // namespace skarvel::diagnose

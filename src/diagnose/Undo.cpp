@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace skarvel::diagnose {
 
@@ -114,7 +115,171 @@ bool IsUnassigned1252(char32_t c) {
     return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
+void AppendUtf8(char32_t c, ByteString& out) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | c >> 6));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | c >> 12));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | c >> 18));
+        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// A single-byte table as ICU reads it: each high byte's character, and the
+// bytes it leaves unassigned.
+struct ByteTable {
+    std::map<char32_t, unsigned char> byteOf;
+    std::vector<unsigned char> unassigned;
+};
+
+const ByteTable& TableOf(const MisreadTable& t) {
+    thread_local std::map<const MisreadTable*, ByteTable> cache;
+    auto it = cache.find(&t);
+    if (it != cache.end()) return it->second;
+    ByteTable bt;
+    const bool b1252 = std::strcmp(t.name, "windows-1252") == 0;
+    for (int b = 0x80; b < 0x100; ++b) {
+        const char byte = static_cast<char>(b);
+        std::u32string c;
+        if (b1252 && IsUnassigned1252(static_cast<char32_t>(b))) {
+            bt.byteOf[static_cast<char32_t>(b)] = static_cast<unsigned char>(b);
+            bt.unassigned.push_back(static_cast<unsigned char>(b));
+        } else if (DecodeStrict(std::string_view(&byte, 1), t.icuName, c) && c.size() == 1) {
+            bt.byteOf[c[0]] = static_cast<unsigned char>(b);
+        } else {
+            bt.unassigned.push_back(static_cast<unsigned char>(b));
+        }
+    }
+    return cache.emplace(&t, std::move(bt)).first->second;
+}
+
+int Utf8Length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
 }  // namespace
+
+bool IsSingleByte(const MisreadTable& t) {
+    return std::strcmp(t.name, "shift_jis") != 0 && std::strcmp(t.name, "gbk") != 0;
+}
+
+std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
+                                            double (*prefer)(char32_t prev, char32_t c)) {
+    std::u32string chars;
+    if (!IsSingleByte(table) || !DecodeUtf8(text, chars)) return std::nullopt;
+    const ByteTable& bt = TableOf(table);
+    auto byteOf = [&bt](char32_t c, int& b) {
+        if (c < 0x80) return false;
+        auto it = bt.byteOf.find(c);
+        if (it == bt.byteOf.end()) return false;
+        b = it->second;
+        return true;
+    };
+    // The character the misread sequence at i stands for, when it is whole;
+    // `lost` receives the index of a U+FFFD continuation, -1 when none.
+    std::u32string decoded;
+    auto sequenceAt = [&](std::size_t i, ByteString& seq, int& lost) {
+        int lead = 0;
+        const int len = byteOf(chars[i], lead) ? Utf8Length(static_cast<unsigned char>(lead)) : 0;
+        if (len == 0 || i + len > chars.size()) return 0;
+        seq.assign(1, static_cast<char>(lead));
+        lost = -1;
+        for (int k = 1; k < len; ++k) {
+            int b = 0;
+            if (byteOf(chars[i + k], b) && b >= 0x80 && b <= 0xBF) {
+                seq.push_back(static_cast<char>(b));
+            } else if (chars[i + k] == 0xFFFD && lost < 0 && !bt.unassigned.empty()) {
+                lost = k;
+                seq.push_back('\x80');
+            } else {
+                return 0;
+            }
+        }
+        return len;
+    };
+    ByteString out;
+    out.reserve(text.size());
+    bool bChanged = false;
+    char32_t prev = '\n';
+    ByteString seq;
+    ByteString nextSeq;
+    for (std::size_t i = 0; i < chars.size();) {
+        int lost = -1;
+        const int len = sequenceAt(i, seq, lost);
+        ByteString chosen;
+        char32_t chosenChar = 0;
+        if (len > 0 && lost < 0) {
+            if (DecodeUtf8(seq, decoded) && decoded.size() == 1) {
+                chosen = seq;
+                chosenChar = decoded[0];
+            }
+        } else if (len > 0) {
+            // What follows, as far as it can be told, judges the lost byte too.
+            char32_t next = i + len < chars.size() ? chars[i + len] : U'\n';
+            int nextLost = -1;
+            if (i + len < chars.size() && sequenceAt(i + len, nextSeq, nextLost) > 0 && nextLost < 0 &&
+                DecodeUtf8(nextSeq, decoded) && decoded.size() == 1)
+                next = decoded[0];
+            double best = 1e300;
+            for (unsigned char u : bt.unassigned) {
+                if (u < 0x80 || u > 0xBF) continue;
+                seq[static_cast<std::size_t>(lost)] = static_cast<char>(u);
+                if (!DecodeUtf8(seq, decoded) || decoded.size() != 1) continue;
+                const double cost = prefer ? prefer(prev, decoded[0]) + prefer(decoded[0], next) : 0;
+                if (cost < best) {
+                    best = cost;
+                    chosen = seq;
+                    chosenChar = decoded[0];
+                }
+            }
+        }
+        if (!chosen.empty()) {
+            out += chosen;
+            prev = chosenChar;
+            i += static_cast<std::size_t>(len);
+            bChanged = true;
+        } else {
+            AppendUtf8(chars[i], out);
+            prev = chars[i];
+            ++i;
+        }
+    }
+    if (!bChanged) return std::nullopt;
+    return out;
+}
+
+std::optional<ByteString> C1AsWindows1252(std::string_view text) {
+    std::u32string chars;
+    if (!DecodeUtf8(text, chars)) return std::nullopt;
+    ByteString out;
+    out.reserve(text.size());
+    bool bChanged = false;
+    std::u32string c;
+    for (char32_t ch : chars) {
+        if (ch >= 0x80 && ch <= 0x9F) {
+            const char byte = static_cast<char>(ch);
+            if (DecodeStrict(std::string_view(&byte, 1), "windows-1252", c) && c.size() == 1) {
+                AppendUtf8(c[0], out);
+                bChanged = true;
+                continue;
+            }
+        }
+        AppendUtf8(ch, out);
+    }
+    if (!bChanged) return std::nullopt;
+    return out;
+}
 
 ByteString QpDecode(std::string_view text) {
     ByteString out;

@@ -30,6 +30,21 @@ const MisreadTable* FindMisreadTable(std::string_view name);
 // cannot have produced.
 std::optional<ByteString> Unmisread(std::string_view text, const MisreadTable& table);
 
+// The same for text of which only parts were misread, or whose misreading
+// lost bytes: every character sequence that the table turns into one whole
+// UTF-8 character is undone, everything else stays. A U+FFFD where the table
+// has unassigned bytes stands for whichever of them `prefer` likes best (it
+// gets the candidate code point and the one before). Single-byte tables only;
+// nothing when nothing was undone.
+std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
+                                            double (*prefer)(char32_t prev, char32_t c));
+bool IsSingleByte(const MisreadTable& table);
+
+// C1 controls that stand for Windows-1252 characters (text in Windows-1252
+// read as ISO-8859-1) as the characters they are, in UTF-8; nothing when the
+// text has none or is not UTF-8.
+std::optional<ByteString> C1AsWindows1252(std::string_view text);
+
 // Decodes with an ICU converter into UTF-32, failing on any byte sequence the
 // converter does not accept. UTF-8 and ASCII are decoded here directly.
 bool DecodeStrict(std::string_view bytes, const char* icuName, std::u32string& out);
