@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -107,7 +107,8 @@ std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encodin
 // The most plausible reading among `encodings` (all when empty).
 Reading BestReading(std::string_view bytes, const std::vector<std::string>* encodings = nullptr) {
     const bool bEsc = bytes.find('\x1b') != std::string_view::npos;
-    if (!encodings && !bEsc && AllAscii(bytes)) return {CostOfAscii(bytes), "US-ASCII", bytes.size()};
+    if (!encodings && !bEsc && AllAscii(bytes))
+        return {CostOfAscii(bytes), "US-ASCII", bytes.size()};
     std::optional<Reading> best;
     auto consider = [&](const std::string& e) {
         auto r = ReadAs(bytes, e);
@@ -158,9 +159,7 @@ std::size_t HighBytes(std::string_view s) {
     return n;
 }
 
-double PerChar(const Reading& r) {
-    return r.chars > 0 ? r.cost / static_cast<double>(r.chars) : 0;
-}
+double PerChar(const Reading& r) { return r.chars > 0 ? r.cost / static_cast<double>(r.chars) : 0; }
 
 // Mostly ASCII that reads badly: what ROT13 and stripped high bits leave.
 // (ROT13 over Latin text keeps its accented letters.)
@@ -195,7 +194,8 @@ bool HasMisreadPair(std::string_view s) {
 // Characters that misreading as a double-byte table leaves: half-width
 // katakana, and replacement characters where bytes formed nothing.
 bool HasDoubleByteDebris(std::string_view s) {
-    return s.find("\xEF\xBD") != std::string_view::npos || s.find("\xEF\xBE") != std::string_view::npos ||
+    return s.find("\xEF\xBD") != std::string_view::npos ||
+           s.find("\xEF\xBE") != std::string_view::npos ||
            s.find("\xEF\xBF\xBD") != std::string_view::npos;
 }
 
@@ -207,7 +207,8 @@ struct Candidate {
 };
 
 // Every single step that changes s, without judging it.
-std::vector<Candidate> Expand(const ByteString& s, const std::string& last, const Reading& reading) {
+std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
+                              const Reading& reading) {
     const bool bOdd = IsOdd(reading, s);
     const bool bGarbled = PerChar(reading) > kGarbledPerChar;
     std::vector<Candidate> out;
@@ -227,7 +228,8 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, cons
         for (const StrippedEncodingInfo& info : StrippedEncodings()) {
             ByteString r = RecoverStrippedHighBits(s, info.id);
             if (r == s) continue;
-            out.push_back({std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
+            out.push_back(
+                {std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
         }
     }
     const bool bPairs = high > 0 && HasMisreadPair(s);
@@ -242,14 +244,18 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, cons
             if (diagnose::IsSingleByte(t)) {
                 utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar);
                 if (utf8 && *utf8 != s) {
-                    out.push_back({std::string("mojibake read as ") + t.name, std::move(*utf8),
-                                   &kUtf8Only, {}});
+                    out.push_back({std::string("mojibake read as ") + t.name,
+                                   std::move(*utf8),
+                                   &kUtf8Only,
+                                   {}});
                 }
             }
             auto r = diagnose::Unmisread(s, t);
             if (!r || *r == s || HighBytes(*r) == 0) continue;
-            out.push_back({std::string("mojibake read as ") + t.name, std::move(*r),
-                           diagnose::IsSingleByte(t) ? &kLegacySources : &kMisreadSources, {}});
+            out.push_back({std::string("mojibake read as ") + t.name,
+                           std::move(*r),
+                           diagnose::IsSingleByte(t) ? &kLegacySources : &kMisreadSources,
+                           {}});
         }
         if (auto r = diagnose::C1AsWindows1252(s)) {
             out.push_back({kC1Step, std::move(*r), &kUtf8Only, {}});
@@ -353,13 +359,22 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
                 }
             }
             if (!bFound) return std::nullopt;
+        } else if (name == kC1Step) {
+            auto r = diagnose::C1AsWindows1252(cur);
+            if (!r) return std::nullopt;
+            cur = std::move(*r);
         } else {
             const std::size_t as = name.rfind(" read as ");
             if (as == std::string::npos) return std::nullopt;
             const diagnose::MisreadTable* t = diagnose::FindMisreadTable(name.substr(as + 9));
             if (!t) return std::nullopt;
-            auto r = diagnose::Unmisread(cur, *t);
+            const bool bUtf8 = name.rfind("mojibake utf-8 ", 0) == 0;
+            auto r = bUtf8 && diagnose::IsSingleByte(*t)
+                         ? diagnose::UnmisreadUtf8Runs(cur, *t, &PreferChar)
+                         : diagnose::Unmisread(cur, *t);
             if (!r) return std::nullopt;
+            std::u32string chars;
+            if (bUtf8 && !diagnose::DecodeStrict(*r, "UTF-8", chars)) return std::nullopt;
             cur = std::move(*r);
         }
     }
@@ -396,7 +411,8 @@ std::vector<Region> SplitRegions(std::string_view text) {
         if (!bBlank) bSawText = true;
         i = lineEnd;
     }
-    if (start < n || out.empty()) out.push_back({static_cast<Offset>(start), static_cast<Offset>(n)});
+    if (start < n || out.empty())
+        out.push_back({static_cast<Offset>(start), static_cast<Offset>(n)});
     return out;
 }
 
@@ -432,7 +448,7 @@ struct RegionResult {
     Region region;
     std::vector<Chain> chains;  // best first; empty: not searched
     double identityCost = 0;
-    std::size_t chosen = 0;     // index into chains; the identity when no damage
+    std::size_t chosen = 0;  // index into chains; the identity when no damage
 };
 
 double Confidence(double gain) { return 1.0 - std::exp(-gain / 25.0); }
@@ -468,9 +484,10 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
                orig[orig.size() - 1 - suf] == c.bytes[c.bytes.size() - 1 - suf])
             ++suf;
         const Offset at = static_cast<Offset>(d.result.size());
-        d.changed.push_back({at + static_cast<Offset>(pre),
-                             at + static_cast<Offset>(c.bytes.size() - suf)});
-        d.linesAffected += CountLines(std::string_view(c.bytes).substr(pre, c.bytes.size() - suf - pre));
+        d.changed.push_back(
+            {at + static_cast<Offset>(pre), at + static_cast<Offset>(c.bytes.size() - suf)});
+        d.linesAffected +=
+            CountLines(std::string_view(c.bytes).substr(pre, c.bytes.size() - suf - pre));
         d.result += c.bytes;
         minGain = std::min(minGain, rr.identityCost - c.Total());
     }
@@ -531,8 +548,9 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     for (std::size_t k = 0; k < regions.size() && !accepted.empty(); ++k) {
         RegionResult& rr = regions[k];
         if (rr.chains.empty() || !rr.chains[choice[k]].steps.empty()) continue;
-        const ByteString part = text.substr(static_cast<std::size_t>(rr.region.begin),
-                                            static_cast<std::size_t>(rr.region.end - rr.region.begin));
+        const ByteString part =
+            text.substr(static_cast<std::size_t>(rr.region.begin),
+                        static_cast<std::size_t>(rr.region.end - rr.region.begin));
         for (const auto& steps : accepted) {
             auto r = Apply(part, steps);
             if (!r || *r == part) continue;
@@ -557,7 +575,8 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     }
     if (pivot < regions.size()) {
         std::vector<std::size_t> alt = choice;
-        for (std::size_t i = 0; i < regions[pivot].chains.size() && out.size() < maxAlternatives; ++i) {
+        for (std::size_t i = 0; i < regions[pivot].chains.size() && out.size() < maxAlternatives;
+             ++i) {
             if (i == choice[pivot]) continue;
             alt[pivot] = i;
             out.push_back(Assemble(text, regions, alt));
