@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -145,7 +146,7 @@ void AppendUtf8(char32_t c, ByteString& out) {
 // A single-byte table as ICU reads it: each high byte's character, and the
 // bytes it leaves unassigned.
 struct ByteTable {
-    std::map<char32_t, unsigned char> byteOf;
+    std::vector<std::int16_t> byteOf = std::vector<std::int16_t>(0x10000, -1);  // by BMP code point
     std::vector<unsigned char> unassigned;
 };
 
@@ -159,10 +160,10 @@ const ByteTable& TableOf(const MisreadTable& t) {
         const char byte = static_cast<char>(b);
         std::u32string c;
         if (b1252 && IsUnassigned1252(static_cast<char32_t>(b))) {
-            bt.byteOf[static_cast<char32_t>(b)] = static_cast<unsigned char>(b);
+            bt.byteOf[static_cast<std::size_t>(b)] = static_cast<std::int16_t>(b);
             bt.unassigned.push_back(static_cast<unsigned char>(b));
         } else if (DecodeStrict(std::string_view(&byte, 1), t.icuName, c) && c.size() == 1) {
-            bt.byteOf[c[0]] = static_cast<unsigned char>(b);
+            if (c[0] < 0x10000) bt.byteOf[c[0]] = static_cast<std::int16_t>(b);
         } else {
             bt.unassigned.push_back(static_cast<unsigned char>(b));
         }
@@ -189,10 +190,8 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
     if (!IsSingleByte(table) || !DecodeUtf8(text, chars)) return std::nullopt;
     const ByteTable& bt = TableOf(table);
     auto byteOf = [&bt](char32_t c, int& b) {
-        if (c < 0x80) return false;
-        auto it = bt.byteOf.find(c);
-        if (it == bt.byteOf.end()) return false;
-        b = it->second;
+        if (c < 0x80 || c >= 0x10000 || bt.byteOf[c] < 0) return false;
+        b = bt.byteOf[c];
         return true;
     };
     // The character the misread sequence at i stands for, when it is whole;
