@@ -171,6 +171,10 @@ const ByteTable& TableOf(const MisreadTable& t) {
     return cache.emplace(&t, std::move(bt)).first->second;
 }
 
+// How much likelier than not a plain space after a misread character stood
+// for a no-break space and a space (the commoner case), in nats.
+constexpr double kSpaceBias = 3.0;
+
 int Utf8Length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -255,7 +259,8 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
                 const char32_t next = i + used < chars.size() ? chars[i + used] : U'\n';
                 const double consumed = prefer(c, next);
                 const double kept = prefer(c, ' ') + prefer(' ', next);
-                if (kept < consumed) --used;
+                // A word that goes on in misread characters goes on after it.
+                if (next < 0x80 && kept < consumed + kSpaceBias) --used;
             }
             out += seq;
             undone += used;
