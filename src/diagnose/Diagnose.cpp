@@ -32,6 +32,9 @@ constexpr double kOddPerChar = 3.8;
 // Japanese) reads too badly to be left alone without trying double-byte
 // misreadings.
 constexpr double kGarbledPerChar = 8.0;
+// Per character, above this mostly-ASCII text may be text in a double-byte
+// encoding that lost its high bits.
+constexpr double kStrippedPerChar = 4.5;
 constexpr std::size_t kBeam = 4;
 constexpr int kMaxSteps = 3;
 constexpr std::size_t kMaxRegion = 1 << 18;
@@ -142,6 +145,18 @@ bool HasQpEscape(std::string_view s) {
     return false;
 }
 
+// How many "=XX" escapes of bytes with the high bit the text holds.
+std::size_t QpHighEscapes(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = s.find('='); i != std::string_view::npos && i + 2 < s.size();
+         i = s.find('=', i + 1)) {
+        const unsigned char a = static_cast<unsigned char>(s[i + 1]);
+        n += ((a >= '8' && a <= '9') || (a >= 'A' && a <= 'F')) &&
+             std::isxdigit(static_cast<unsigned char>(s[i + 2]));
+    }
+    return n;
+}
+
 bool HasJisRemains(std::string_view s) {
     return s.find("$B") != std::string_view::npos || s.find("$@") != std::string_view::npos;
 }
@@ -223,8 +238,15 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
     const bool bRot13Fits = last.empty() || last == "qp-decode" || last == "jis-esc";
     if (bRot13Fits && (bOdd || bEsc)) add("rot13", Rot13(s));
     const std::size_t high = HighBytes(s);
-    const bool bEsc7 = s.find('\x1b') != ByteString::npos;
-    if ((bOdd || HasStrayControls(s)) && high * 50 <= s.size() && !bEsc7) {
+    // Stripped text has no ESC bytes, and is not made of quoted-printable
+    // escapes of high bytes: those are other damage, undone first.
+    const bool bOtherDamage =
+        s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size();
+    const bool bStripped =
+        (PerChar(reading) > kStrippedPerChar && high * 50 <= s.size()) || HasStrayControls(s);
+    // Stripping happens on the way, to whatever the text was: its undoing
+    // comes first or not at all.
+    if (bStripped && !bOtherDamage && last.empty()) {
         for (const StrippedEncodingInfo& info : StrippedEncodings()) {
             ByteString r = RecoverStrippedHighBits(s, info.id);
             if (r == s) continue;
