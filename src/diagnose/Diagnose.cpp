@@ -521,7 +521,13 @@ std::string DisplayEncoding(const ByteString& text,
     ByteString sample;
     for (const auto& [b, e] : changed) {
         if (sample.size() >= kSample) break;
-        sample.append(text, static_cast<std::size_t>(b), static_cast<std::size_t>(e - b));
+        // Whole lines: a changed range may start or end inside a character.
+        const std::size_t nl =
+            b > 0 ? text.rfind('\n', static_cast<std::size_t>(b - 1)) : ByteString::npos;
+        const std::size_t from = nl == ByteString::npos ? 0 : nl + 1;
+        const std::size_t endNl = text.find('\n', static_cast<std::size_t>(e));
+        const std::size_t to = endNl == ByteString::npos ? text.size() : endNl;
+        sample.append(text, from, to - from);
         sample.push_back('\n');
     }
     if (changed.empty()) {
