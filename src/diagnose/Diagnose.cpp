@@ -741,8 +741,20 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
                 identity = Chain{{}, part, BestReading(part)};
                 rr.identityCost = identity->reading.cost;
             }
-            Chain c{steps, std::move(*r), BestReading(*r)};
-            if (rr.identityCost - c.Total() > kMargin / 2) {
+            // Chains that rewrite every letter follow only into text that
+            // itself reads oddly; the others carry their own evidence.
+            Reading asIs = identity ? identity->reading : Reading{};
+            for (const Chain& known : rr.chains) {
+                if (known.steps.empty()) asIs = known.reading;
+            }
+            bool bWholeText = false;
+            for (const std::string& st : steps)
+                bWholeText = bWholeText || st == "rot13" || st.rfind("recover ", 0) == 0;
+            if (bWholeText && !IsOdd(asIs, part)) continue;
+            Reading reading = BestReading(*r);
+            Chain c{steps, std::move(*r), std::move(reading)};
+            const double needed = bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2;
+            if (rr.identityCost - c.Total() > needed) {
                 if (identity) rr.chains.push_back(std::move(*identity));
                 rr.chains.insert(rr.chains.begin(), std::move(c));
                 choice[k] = 0;
