@@ -98,7 +98,8 @@ struct ByteTextView::Private {
     bool wordDrag = false;
     Offset wordAnchorStart = 0;
     Offset wordAnchorEnd = 0;
-    qreal desiredX = -1;  // kept over vertical moves
+    qreal desiredX = -1;                           // kept over vertical moves
+    std::vector<std::pair<Offset, Offset>> marks;  // sorted by start
 };
 
 ByteTextView::ByteTextView(QWidget* parent) : QAbstractScrollArea(parent), d(new Private) {
@@ -616,7 +617,14 @@ CellColors ByteTextView::colors() const {
     c.control = dark ? QColor(0x7f, 0xb4, 0xff) : QColor(0x1a, 0x4f, 0xa0);
     c.invalid = dark ? QColor(0xff, 0x8a, 0x80) : QColor(0xb0, 0x1c, 0x1c);
     c.boxFrame = dark ? QColor(0x80, 0x80, 0x80) : QColor(0x9a, 0x9a, 0x9a);
+    c.mark = dark ? QColor(0x6b, 0x5a, 0x10) : QColor(0xff, 0xe8, 0x80);
     return c;
+}
+
+void ByteTextView::setMarkedRanges(std::vector<std::pair<Offset, Offset>> ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    d->marks = std::move(ranges);
+    viewport()->update();
 }
 
 void ByteTextView::paintEvent(QPaintEvent* event) {
@@ -640,6 +648,15 @@ void ByteTextView::paintEvent(QPaintEvent* event) {
     for (Offset l = std::max(first, from); l < to; ++l) {
         const LineLayout& layout = layoutFor(l);
         const QPointF origin(kLeftMargin - hoff, (l - first) * lh);
+        for (const auto& [from, to] : d->marks) {
+            if (from >= layout.end) break;
+            if (to <= layout.start) continue;
+            const qreal x0 = layout.xOf(std::max(from, layout.start));
+            // A mark over the line break shows as a sliver past the line end.
+            const qreal x1 =
+                to > layout.contentEnd ? layout.width() + m.averageWidth() / 2 : layout.xOf(to);
+            p.fillRect(QRectF(origin.x() + x0, origin.y(), x1 - x0, lh), c.mark);
+        }
         if (l != caretLine) {
             DrawLine(p, layout, bytes, m, origin, left, right, sel.start, sel.end, c, &d->boxes);
             continue;

@@ -66,6 +66,10 @@ public:
     bool horizontalScrollBarShown() const { return m_hBarShown; }
     bool verticalScrollBarShown() const { return m_vBarShown; }
 
+    // Byte ranges [first, second) drawn on a marker background, as a preview
+    // shows what a repair changed.
+    void setMarkedRanges(std::vector<std::pair<Offset, Offset>> ranges);
+
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
 
