@@ -627,6 +627,27 @@ void ByteTextView::setMarkedRanges(std::vector<std::pair<Offset, Offset>> ranges
     viewport()->update();
 }
 
+// Marks cover whole cells: a mark on the ESC of an escape sequence shows on
+// the box that stands for it.
+void ByteTextView::drawMarks(QPainter& p, const LineLayout& layout, QPointF origin,
+                             const QColor& color) const {
+    auto cellAt = [&layout](Offset o) {
+        const size_t i = layout.indexAt(o);
+        return i < layout.cells.size() && layout.cells[i].start == o ? i : i - 1;
+    };
+    const qreal lh = d->metrics->lineHeight();
+    for (const auto& [from, to] : d->marks) {
+        if (from >= layout.end) break;
+        if (to <= layout.start || to <= from) continue;
+        const Offset first = std::max(from, layout.start);
+        const qreal x0 = first >= layout.contentEnd ? layout.width() : layout.x[cellAt(first)];
+        // A mark over the line break shows as a sliver past the line's end.
+        const qreal x1 = to > layout.contentEnd ? layout.width() + d->metrics->averageWidth() / 2
+                                                : layout.x[cellAt(to - 1) + 1];
+        p.fillRect(QRectF(origin.x() + x0, origin.y(), x1 - x0, lh), color);
+    }
+}
+
 void ByteTextView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     const QRect clip = event->rect();
@@ -648,15 +669,7 @@ void ByteTextView::paintEvent(QPaintEvent* event) {
     for (Offset l = std::max(first, from); l < to; ++l) {
         const LineLayout& layout = layoutFor(l);
         const QPointF origin(kLeftMargin - hoff, (l - first) * lh);
-        for (const auto& [from, to] : d->marks) {
-            if (from >= layout.end) break;
-            if (to <= layout.start) continue;
-            const qreal x0 = layout.xOf(std::max(from, layout.start));
-            // A mark over the line break shows as a sliver past the line end.
-            const qreal x1 =
-                to > layout.contentEnd ? layout.width() + m.averageWidth() / 2 : layout.xOf(to);
-            p.fillRect(QRectF(origin.x() + x0, origin.y(), x1 - x0, lh), c.mark);
-        }
+        drawMarks(p, layout, origin, c.mark);
         if (l != caretLine) {
             DrawLine(p, layout, bytes, m, origin, left, right, sel.start, sel.end, c, &d->boxes);
             continue;

@@ -12,6 +12,7 @@
 #include "framework/text/DisplayCodec.h"
 
 class QPagedPaintDevice;
+class QPainter;
 class QMimeData;
 
 namespace skarvel {
@@ -152,6 +153,8 @@ private:
     const LineLayout& layoutFor(Offset line) const;
     Offset firstVisibleLine() const;
     CellColors colors() const;
+    void drawMarks(QPainter& p, const LineLayout& layout, QPointF origin,
+                   const QColor& color) const;
     // Caret moves by whole cells of the current layout; a CR LF pair is one.
     Offset outsideLineBreak(Offset offset) const;
     Offset nextCell(Offset offset) const;
