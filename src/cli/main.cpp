@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/AutoCommands.h"
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
@@ -262,6 +263,7 @@ int Run(int argc, char** argv) {
     // Past a file size limit a write then fails with EFBIG and is reported,
     // instead of the signal ending the program with a half-written file.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (IsAutoCommand(argc, argv)) return RunAutoCommand(argc, argv);
     const ParseResult parsed = ParseCommandLine(argc, argv);
     if (!parsed.error.empty()) {
         Complain("%s", parsed.error.c_str());
