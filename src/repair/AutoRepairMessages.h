@@ -21,13 +21,14 @@ inline QString LinesHeader() { return QCoreApplication::translate("CAutoRepairDl
 inline QString ConfidenceHeader() {
     return QCoreApplication::translate("CAutoRepairDlg", "Confidence");
 }
-// One undo step: its name and the input bytes it covered.
-inline QString Step(const QString& name, qint64 begin, qint64 end) {
-    return QCoreApplication::translate("CAutoRepairDlg", "%1 (bytes %2-%3)")
-        .arg(name)
-        .arg(begin)
-        .arg(end);
+// One undo step: its name and the input bytes it covered ("0-28, 42-137").
+inline QString Step(const QString& name, const QString& ranges) {
+    return QCoreApplication::translate("CAutoRepairDlg", "%1 (bytes %2)").arg(name, ranges);
 }
+inline QString Range(qint64 begin, qint64 end) {
+    return QCoreApplication::translate("CAutoRepairDlg", "%1-%2").arg(begin).arg(end);
+}
+inline QString Then() { return QCoreApplication::translate("CAutoRepairDlg", ", then "); }
 inline QString Confidence(int percent) {
     return QCoreApplication::translate("CAutoRepairDlg", "%1%").arg(percent);
 }

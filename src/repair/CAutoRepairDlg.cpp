@@ -17,11 +17,30 @@ namespace skarvel {
 
 namespace {
 
+// One entry per run of steps with the same name: each region of a message
+// gets its own step, and "jis-esc" over three regions that touch reads as
+// one step over their span.
 QString StepsText(const Diagnosis& d) {
+    struct Group {
+        std::string name;
+        std::vector<std::pair<Offset, Offset>> ranges;
+    };
+    std::vector<Group> groups;
+    for (const RepairStep& s : d.steps) {
+        if (groups.empty() || groups.back().name != s.name) groups.push_back({s.name, {}});
+        auto& ranges = groups.back().ranges;
+        if (!ranges.empty() && ranges.back().second == s.begin)
+            ranges.back().second = s.end;
+        else
+            ranges.push_back({s.begin, s.end});
+    }
     QStringList steps;
-    for (const RepairStep& s : d.steps)
-        steps << AutoRepairMessages::Step(QString::fromStdString(s.name), s.begin, s.end);
-    return steps.join(QStringLiteral(", then "));
+    for (const Group& g : groups) {
+        QStringList ranges;
+        for (const auto& [begin, end] : g.ranges) ranges << AutoRepairMessages::Range(begin, end);
+        steps << AutoRepairMessages::Step(QString::fromStdString(g.name), ranges.join(u", "));
+    }
+    return steps.join(AutoRepairMessages::Then());
 }
 
 }  // namespace
