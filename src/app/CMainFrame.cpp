@@ -16,6 +16,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include "app/CZubApp.h"
@@ -183,6 +184,27 @@ void CMainFrame::CreateStatusBar() {
     m_pMessagePane = new QLabel(QString::fromLatin1(kIdleMessage), bar);
     m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
     bar->addWidget(m_pMessagePane, 1);
+    m_pEncodingPane = new QToolButton(bar);
+    m_pEncodingPane->setObjectName(QStringLiteral("encodingPane"));
+    m_pEncodingPane->setAutoRaise(true);
+    m_pEncodingPane->setPopupMode(QToolButton::InstantPopup);
+    m_pEncodingPane->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_pEncodingPane->setFocusPolicy(Qt::NoFocus);
+    m_pEncodingPane->setMenu(EncodingMenu());
+    m_pEncodingPane->setToolTip(QString::fromLatin1(kEncodingPaneTip));
+    m_pEncodingPane->setStatusTip(m_pEncodingPane->toolTip());
+    bar->addPermanentWidget(m_pEncodingPane);
+    m_pPositionPane = new QLabel(bar);
+    m_pPositionPane->setObjectName(QStringLiteral("positionPane"));
+    m_pPositionPane->setAlignment(Qt::AlignCenter);
+    m_pPositionPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Wide enough for the longest selection a document can hold, so the pane
+    // never jumps while the caret moves.
+    m_pPositionPane->setMinimumWidth(
+        m_pPositionPane->fontMetrics().horizontalAdvance(
+            QString::fromLatin1(kPositionSelection).arg(65534).arg(65534).arg(65534)) +
+        12);
+    bar->addPermanentWidget(m_pPositionPane);
     const int* layout = IndicatorLayout();
     for (int i = 1; i < 4; ++i) {
         auto* label = new QLabel(bar);
@@ -204,6 +226,32 @@ void CMainFrame::UpdateIndicators() {
     for (auto [id, lit] : on)
         if (QLabel* l = m_indicators.value(id))
             l->setText(lit ? QString::fromLatin1(IndicatorText(id)) : QString());
+}
+
+QMenu* CMainFrame::EncodingMenu() const {
+    // The Display Encoding popup of the document menu, whatever encodings it
+    // lists: the one that holds the first of them.
+    QAction* first = Action(ID_CODEC_LATIN1);
+    for (QMenu* top : m_docMenus)
+        for (QMenu* m : top->findChildren<QMenu*>())
+            if (m->actions().contains(first)) return m;
+    return nullptr;
+}
+
+void CMainFrame::UpdatePanes() {
+    if (!m_pEncodingPane) return;
+    CZubView* view = ActiveView();
+    m_pEncodingPane->setVisible(view != nullptr);
+    m_pPositionPane->setVisible(view != nullptr);
+    if (!view) return;
+    m_pEncodingPane->setText(DisplayCodecName(view->codec()));
+    const Selection sel = view->selection();
+    const QString where = sel.start == sel.end ? QString::fromLatin1(kPositionCaret).arg(sel.start)
+                                               : QString::fromLatin1(kPositionSelection)
+                                                     .arg(sel.start)
+                                                     .arg(sel.end)
+                                                     .arg(sel.end - sel.start);
+    m_pPositionPane->setText(where);
 }
 
 void CMainFrame::SwitchMenu(bool documentMenu) {
@@ -296,6 +344,7 @@ void CMainFrame::UpdateCommandUI() {
         a->setEnabled(s.enabled);
         if (c.checkable) a->setChecked(s.checked);
     }
+    UpdatePanes();
 }
 
 void CMainFrame::ScheduleUpdate() {
@@ -438,6 +487,11 @@ void CMainFrame::OnWindowNew(int) {
         f->show();
         m_pMdiArea->setActiveSubWindow(f);
     }
+}
+
+// Only this window goes; the document asks to be saved when it was its last.
+void CMainFrame::OnWindowClose(int) {
+    if (QMdiSubWindow* w = m_pMdiArea->currentSubWindow()) w->close();
 }
 
 void CMainFrame::OnMDIWindowCmd(int id) {

@@ -16,6 +16,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class QUrl;
 
 namespace skarvel {
@@ -37,6 +38,11 @@ public:
     QToolBar* ToolBar() const { return m_pToolBar; }
     QLabel* MessagePane() const { return m_pMessagePane; }
     QLabel* Indicator(int id) const;
+    // The panes left of the lock-key indicators: the active window's display
+    // encoding (a click offers the others) and where its caret or selection
+    // stands, in bytes.
+    QToolButton* EncodingPane() const { return m_pEncodingPane; }
+    QLabel* PositionPane() const { return m_pPositionPane; }
     QAction* Action(int id) const { return m_actions.value(id); }
     QMenu* WindowMenu() const { return m_pWindowMenu; }
     // True while menu 3 (document menu) is on the menu bar.
@@ -68,6 +74,7 @@ public:
     void OnAppExit(int);
     void OnBarCheck(int id);
     void OnWindowNew(int);
+    void OnWindowClose(int);
     void OnMDIWindowCmd(int id);
     void OnHelpIndex(int);
     void OnHelpUsing(int);
@@ -93,6 +100,8 @@ private:
     void UpdateRecentFileMenu();
     void UpdateWindowMenu(QMenu* menu);
     void UpdateIndicators();
+    void UpdatePanes();
+    QMenu* EncodingMenu() const;
     void ScheduleUpdate();
     void OnSubWindowActivated(QMdiSubWindow* w);
 
@@ -101,6 +110,8 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessagePane = nullptr;
     QMap<int, QLabel*> m_indicators;
+    QToolButton* m_pEncodingPane = nullptr;
+    QLabel* m_pPositionPane = nullptr;
     QMap<int, QAction*> m_actions;
     QList<QMenu*> m_mainMenus;  // menu 2
     QList<QMenu*> m_docMenus;   // menu 3

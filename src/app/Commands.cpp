@@ -177,6 +177,8 @@ const Command kCommands[] = {
     {.id = ID_WINDOW_ARRANGE, .text = "&Arrange Icons",
      .prompt = "Arrange icons at the bottom of the window", .onFrame = &F::OnMDIWindowCmd,
      .updateFrame = &F::OnUpdateNeedDoc},
+    {.id = ID_WINDOW_CLOSE, .text = nullptr, .prompt = "Close the active window",
+     .onFrame = &F::OnWindowClose, .updateFrame = &F::OnUpdateNeedDoc},
     // No handler: document windows are never split, so these keys do nothing.
     {.id = ID_NEXT_PANE, .text = nullptr, .prompt = "Switch to the next window pane"},
     {.id = ID_PREV_PANE, .text = nullptr, .prompt = "Switch back to the previous window pane"},
@@ -306,6 +308,7 @@ constexpr Accelerator kAccelerators[] = {
     {"Alt+Backspace", ID_EDIT_UNDO}, {"F1", ID_HELP},
     {"F6", ID_NEXT_PANE},           {"Ctrl+Tab", ID_NEXT_PANE},
     {"Shift+F6", ID_PREV_PANE},     {"Ctrl+Shift+Tab", ID_PREV_PANE},
+    {"Ctrl+F4", ID_WINDOW_CLOSE},   {"Ctrl+W", ID_WINDOW_CLOSE},
 };
 
 constexpr int kToolbar[] = {

@@ -68,6 +68,7 @@ enum CommandId : int {
     ID_WINDOW_ARRANGE = 57649,
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE_HORZ = 57651,
+    ID_WINDOW_CLOSE = 57652,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_INDEX = 57666,
@@ -134,5 +135,9 @@ inline constexpr const char* kMainTitle = "Skarvel";
 inline constexpr const char* kStartupCaption = "Skarvel v1.2";
 inline constexpr const char* kIdleMessage = "For Help, press F1";
 inline constexpr const char* kRecentFilePlaceholder = "Recent File";
+// Status-bar panes: the caret's byte offset, or a selection's start, end and length.
+inline constexpr const char* kPositionCaret = "Byte %1";
+inline constexpr const char* kPositionSelection = "Bytes %1-%2 (%3)";
+inline constexpr const char* kEncodingPaneTip = "Display encoding of the active window";
 
 }  // namespace skarvel

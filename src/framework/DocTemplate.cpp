@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMenu>
 #include <QProxyStyle>
+#include <QStyle>
 
 #include "doc/Messages.h"
 #include "framework/Document.h"
@@ -38,6 +40,11 @@ QStyle* TheFrameStyle() {
 DocFrame::DocFrame(Document* doc) : m_pDocument(doc) {
     setAttribute(Qt::WA_DeleteOnClose);
     setStyle(TheFrameStyle());
+    // The window menu's Close would claim Ctrl+W and Ctrl+F4 in every window
+    // at once, and Qt then runs neither: the main window's key table closes
+    // the active window instead.
+    if (QMenu* menu = systemMenu())
+        for (QAction* a : menu->actions()) a->setShortcuts({});
 }
 
 void DocFrame::closeEvent(QCloseEvent* e) {
@@ -74,9 +81,28 @@ DocFrame* DocTemplate::CreateNewFrame(Document* doc) {
     QWidget* view = m_makeView(doc);
     frame->setWidget(view);
     doc->AddView(view);
+    QMdiSubWindow* previous = m_pMdiArea->currentSubWindow();
     m_pMdiArea->addSubWindow(frame);
+    Cascade(frame, previous);
     emit FrameCreated(frame);
     return frame;
+}
+
+void DocTemplate::Cascade(QMdiSubWindow* frame, QMdiSubWindow* previous) const {
+    // Each new window stands one title bar down and right of the current one,
+    // so none hides another whole; back to the top-left corner when it would
+    // reach past the area's edge.
+    if (!previous || previous->isMaximized() || previous->isMinimized()) {
+        if (!previous) frame->move(0, 0);
+        return;
+    }
+    const QSize area = m_pMdiArea->viewport()->size();
+    const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + 4;
+    const QSize size = previous->size().boundedTo(area);
+    QPoint at = previous->pos() + QPoint(step, step);
+    if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+        at = QPoint(0, 0);
+    frame->setGeometry(QRect(at, size));
 }
 
 Document* DocTemplate::OpenDocumentFile(const QString& path) {

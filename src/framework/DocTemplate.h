@@ -60,6 +60,8 @@ signals:
     void DocumentAdded(skarvel::Document* doc);
 
 private:
+    void Cascade(QMdiSubWindow* frame, QMdiSubWindow* previous) const;
+
     QString m_strDocName;
     DocFactory m_makeDoc;
     ViewFactory m_makeView;

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -35,6 +37,8 @@ struct Texts {
     const char* replaceAll = "Replace &All";
     const char* cancel = "Cancel";
     const char* notFound = "Cannot find \"%1\".";
+    const char* wrappedToStart = "Passed the end of the text; found from the start.";
+    const char* wrappedToEnd = "Passed the start of the text; found from the end.";
     const char* cannotEncode = "\"%1\" cannot be written in %2, so this text cannot hold it.";
 };
 constexpr Texts kText;
@@ -351,13 +355,37 @@ bool FindReplaceDlg::FindNext() {
     LineCells cells;
     Offset at = Search(*needle, back ? sel.start : sel.end, flags, cells);
     // Past the end (or the start, going up) the search goes on from the other end.
-    if (at < 0) at = Search(*needle, back ? m_target->document()->length() : 0, flags, cells);
+    const bool wrapped = at < 0;
+    if (wrapped) at = Search(*needle, back ? m_target->document()->length() : 0, flags, cells);
     if (at < 0) {
         NotFound();
         return false;
     }
     m_target->setSelection(at, at + static_cast<Offset>(needle->size()));
+    // The main window shows it where the prompts appear; a later search that
+    // did not wrap clears it.
+    QStatusTipEvent tip(wrapped ? Tr(back ? kText.wrappedToEnd : kText.wrappedToStart) : QString());
+    if (parentWidget()) QCoreApplication::sendEvent(parentWidget(), &tip);
+    MoveOffMatch();
     return true;
+}
+
+void FindReplaceDlg::MoveOffMatch() {
+    if (!isVisible() || !m_target) return;
+    // The match's line across the whole view, in screen coordinates.
+    const QRect caret = m_target->caretRect();
+    QWidget* port = m_target->viewport();
+    const QRect line(port->mapToGlobal(QPoint(0, caret.top())),
+                     QSize(port->width(), caret.height()));
+    const QRect frame = frameGeometry();
+    if (!frame.intersects(line)) return;
+    const QScreen* screen = m_target->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    // Below the line if the dialog fits there, else above it.
+    int y = line.bottom() + 1 + caret.height();
+    if (room.isValid() && y + frame.height() > room.bottom())
+        y = std::max(room.top(), line.top() - caret.height() - frame.height());
+    move(frame.left(), y);
 }
 
 bool FindReplaceDlg::SelectionIsMatch(const ByteString& needle) const {

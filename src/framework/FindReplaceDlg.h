@@ -62,6 +62,8 @@ private:
     // The text to find as bytes; nullopt when there is nothing to search.
     std::optional<ByteString> FindWhat();
     void NotFound();
+    // Moves the dialog where it does not cover the match just selected.
+    void MoveOffMatch();
     bool SelectionIsMatch(const ByteString& needle) const;
     void UpdateButtons();
 

@@ -4,9 +4,12 @@
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QScreen>
+#include <QTreeView>
 
 namespace skarvel {
 
@@ -26,6 +29,25 @@ void MatchAllFiles(QFileDialog& dlg) {
 }
 
 }  // namespace
+
+void PrepareFileDialog(QFileDialog& dlg) {
+    MatchAllFiles(dlg);
+    // The details of each file, every column but the name as wide as its
+    // widest entry and the name taking the rest: a size never shows as
+    // "70....KiB". The dialog grows with the font, within the screen.
+    dlg.setViewMode(QFileDialog::Detail);
+    const QFontMetrics fm(dlg.font());
+    QSize size(100 * fm.averageCharWidth(), 32 * fm.lineSpacing());
+    if (const QScreen* screen = dlg.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dlg.resize(size);
+    if (auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
 
 MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption, const QString& text,
                                      MsgButtons buttons, MsgIcon icon) {
@@ -67,9 +89,8 @@ MsgResult DialogPrompter::MessageBox(QWidget* parent, const QString& caption, co
 QString DialogPrompter::GetOpenFileName(QWidget* parent, const QString& title,
                                         const QString& filter) {
     QFileDialog dlg(parent, title, QString(), filter);
-    dlg.resize(760, 480);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    MatchAllFiles(dlg);
+    PrepareFileDialog(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setOption(QFileDialog::ReadOnly, false);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
@@ -79,9 +100,8 @@ QString DialogPrompter::GetOpenFileName(QWidget* parent, const QString& title,
 QString DialogPrompter::GetSaveFileName(QWidget* parent, const QString& title,
                                         const QString& proposed, const QString& filter) {
     QFileDialog dlg(parent, title, QString(), filter);
-    dlg.resize(760, 480);
     dlg.setFileMode(QFileDialog::AnyFile);
-    MatchAllFiles(dlg);
+    PrepareFileDialog(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     if (!proposed.isEmpty()) dlg.selectFile(proposed);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -44,6 +45,10 @@ public:
 Prompter& GetPrompter();
 // Installs p (not owned); nullptr restores the real dialogs.
 void SetPrompter(Prompter* p);
+
+// How the open and save dialogs are set up: every file listed, in details,
+// sized so no column is cut.
+void PrepareFileDialog(QFileDialog& dlg);
 
 // The caption of every message box the program shows.
 void SetMessageCaption(const QString& caption);

@@ -55,55 +55,72 @@ void CandidateField::focusInEvent(QFocusEvent* e) {
     emit focusGained();
 }
 
+CandidateField::Drawing CandidateField::Layout() const {
+    Drawing d;
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    d.area = style()
+                 ->subElementRect(QStyle::SE_LineEditContents, &opt, this)
+                 .adjusted(1, 1, -1, -1)
+                 .intersected(rect().adjusted(2, 2, -2, -2));
+    if (d.area.isEmpty() || m_cells.empty()) return d;
+
+    for (const Cell& c : m_cells) {
+        if (c.kind == CellKind::Char) {
+            d.pieces.push_back({QString::fromUcs4(&c.ch, 1), false, {}});
+            continue;
+        }
+        for (Offset i = c.start; i < c.start + c.length; ++i)
+            d.pieces.push_back(
+                {QStringLiteral("%1")
+                     .arg(static_cast<unsigned char>(m_bytes[static_cast<size_t>(i)]), 2, 16,
+                          QLatin1Char('0'))
+                     .toUpper(),
+                 true,
+                 {}});
+    }
+
+    // Glyphs and digits as large as the field's height allows, both smaller
+    // together until the candidate fits the field's width.
+    const int maxGlyph = d.area.height() * 4 / 5;
+    const int maxDigit = std::max(6, (d.area.height() - 3) / 2);
+    int width = 0;
+    int boxWidth = 0;
+    int boxHeight = 0;
+    for (int shrink = 0;; ++shrink) {
+        d.glyphs = CandidateFont(std::max(7, maxGlyph - shrink));
+        d.digits = CandidateFont(std::max(6, maxDigit - shrink));
+        const QFontMetrics fm(d.glyphs);
+        const QFontMetrics dm(d.digits);
+        boxWidth = dm.horizontalAdvance(QStringLiteral("D")) + 3;
+        boxHeight = std::min(d.area.height(), 2 * dm.height() + 1);
+        width = 0;
+        for (const Piece& p : d.pieces)
+            width += p.boxed ? boxWidth + 1 : fm.horizontalAdvance(p.text);
+        if (width <= d.area.width() || (maxGlyph - shrink <= 7 && maxDigit - shrink <= 6)) break;
+    }
+    const QFontMetrics fm(d.glyphs);
+    int x = d.area.left() + std::max(0, (d.area.width() - width) / 2);
+    for (Piece& p : d.pieces) {
+        if (p.boxed) {
+            p.rect =
+                QRect(x, d.area.top() + (d.area.height() - boxHeight) / 2, boxWidth, boxHeight);
+            x += boxWidth + 1;
+        } else {
+            const int w = fm.horizontalAdvance(p.text);
+            p.rect = QRect(x, d.area.top(), w, d.area.height());
+            x += w;
+        }
+    }
+    return d;
+}
+
 void CandidateField::paintEvent(QPaintEvent* e) {
     // The field's own text stays empty: the frame comes from the style, the
     // candidate is drawn cell by cell so no byte is ever hidden or replaced.
     QLineEdit::paintEvent(e);
-    if (m_cells.empty()) return;
-
-    QStyleOptionFrame opt;
-    initStyleOption(&opt);
-    const QRect area = style()
-                           ->subElementRect(QStyle::SE_LineEditContents, &opt, this)
-                           .adjusted(1, 1, -1, -1)
-                           .intersected(rect().adjusted(2, 2, -2, -2));
-    if (area.isEmpty()) return;
-
-    // A character is one glyph; a byte that does not decode is a narrow box
-    // with its two hex digits one above the other, so even three such bytes
-    // fit a field.
-    struct Piece {
-        QString text;  // the glyph, or the byte's two hex digits
-        bool boxed;
-    };
-    std::vector<Piece> pieces;
-    for (const Cell& c : m_cells) {
-        if (c.kind == CellKind::Char) {
-            pieces.push_back({QString::fromUcs4(&c.ch, 1), false});
-            continue;
-        }
-        for (Offset i = c.start; i < c.start + c.length; ++i)
-            pieces.push_back({QStringLiteral("%1")
-                                  .arg(static_cast<unsigned char>(m_bytes[static_cast<size_t>(i)]),
-                                       2, 16, QLatin1Char('0'))
-                                  .toUpper(),
-                              true});
-    }
-
-    const QFont digits = CandidateFont(std::max(6, (area.height() - 2) / 2));
-    const QFontMetrics dm(digits);
-    const int boxWidth = dm.horizontalAdvance(QStringLiteral("D")) + 3;
-    // Glyphs as large as the field allows, smaller when the candidate is wide.
-    QFont font;
-    int width = 0;
-    for (int px = area.height() * 4 / 5;; --px) {
-        font = CandidateFont(px);
-        const QFontMetrics fm(font);
-        width = 0;
-        for (const Piece& p : pieces)
-            width += p.boxed ? boxWidth + 1 : fm.horizontalAdvance(p.text);
-        if (width <= area.width() || px <= 7) break;
-    }
+    const Drawing d = Layout();
+    if (d.pieces.empty()) return;
 
     QPainter painter(this);
     if (m_bMarked && isEnabled()) {
@@ -114,25 +131,20 @@ void CandidateField::paintEvent(QPaintEvent* e) {
         painter.setPen(QPen(mark, 2));
         painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
     }
-    painter.setClipRect(area);
+    painter.setClipRect(d.area);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    int x = area.left() + std::max(0, (area.width() - width) / 2);
-    for (const Piece& p : pieces) {
+    for (const Piece& p : d.pieces) {
         if (p.boxed) {
-            painter.setFont(digits);
-            const int h = std::min(area.height(), 2 * dm.height() + 1);
-            const QRect box(x, area.center().y() - h / 2, boxWidth, h);
-            painter.drawRect(box.adjusted(0, 0, -1, -1));
-            const QRect top(box.left(), box.top(), box.width(), box.height() / 2);
+            painter.setFont(d.digits);
+            painter.drawRect(p.rect.adjusted(0, 0, -1, -1));
+            const QRect top(p.rect.left(), p.rect.top(), p.rect.width(), p.rect.height() / 2);
             painter.drawText(top, Qt::AlignCenter, p.text.left(1));
-            painter.drawText(top.translated(0, box.height() / 2), Qt::AlignCenter, p.text.mid(1));
-            x += boxWidth + 1;
+            painter.drawText(top.translated(0, p.rect.height() / 2), Qt::AlignCenter,
+                             p.text.mid(1));
         } else {
-            painter.setFont(font);
-            const int w = QFontMetrics(font).horizontalAdvance(p.text);
-            painter.drawText(QRect(x, area.top(), w, area.height()), Qt::AlignCenter, p.text);
-            x += w;
+            painter.setFont(d.glyphs);
+            painter.drawText(p.rect, Qt::AlignCenter, p.text);
         }
     }
 }

@@ -3,7 +3,9 @@
 // encoding, each byte that does not decode as a boxed hex cell, and the bytes
 // in hex as its tooltip. Gaining the focus is how the user chooses it.
 
+#include <QFont>
 #include <QLineEdit>
+#include <QRect>
 #include <vector>
 
 #include "framework/text/DisplayCodec.h"
@@ -25,6 +27,21 @@ public:
 
     // Fonts that hold kanji where the system has them, then the default.
     static QFont CandidateFont(int pixelHeight);
+
+    // How the candidate is drawn: each character as a glyph, each byte that
+    // does not decode as a box with its two hex digits one above the other.
+    struct Piece {
+        QString text;  // the glyph, or the byte's two hex digits
+        bool boxed = false;
+        QRect rect;  // where it is drawn, in the field's coordinates
+    };
+    struct Drawing {
+        QRect area;  // inside the field's frame
+        QFont glyphs;
+        QFont digits;
+        std::vector<Piece> pieces;
+    };
+    Drawing Layout() const;
 
 signals:
     void focusGained();

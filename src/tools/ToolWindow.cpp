@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <algorithm>
 
 #include "framework/DialogUnits.h"
@@ -14,13 +15,53 @@ namespace skarvel {
 
 namespace {
 
-QRect Place(const DialogUnits& du, const ControlPlace& p) { return du.Rect(p.x, p.y, p.cx, p.cy); }
+// Dialog units scaled by the tool's own factor (see ToolScale).
+struct ToolUnits {
+    DialogUnits du;
+    qreal scale = 1;
+    int X(int x) const { return qRound(du.X(x) * scale); }
+    int Y(int y) const { return qRound(du.Y(y) * scale); }
+    QRect Place(const ControlPlace& p) const {
+        const int left = X(p.x), top = Y(p.y);
+        return QRect(left, top, X(p.x + p.cx) - left, Y(p.y + p.cy) - top);
+    }
+};
 
-QPushButton* StepButton(QDialog* dialog, const DialogUnits& du, const ControlPlace& p,
+// The largest number of bytes one candidate field may have to show boxed.
+constexpr int kMaxBoxedBytes = 3;
+
+// How much larger than its template a tool is drawn: enough for a field to
+// show three undecodable bytes as hex boxes whose digits can be read at the
+// desktop's font size, and for the title bar to show the caption whole.
+qreal ToolScale(const QDialog* dialog, const ToolTemplate& t, const DialogUnits& du) {
+    qreal scale = 1;
+    if (!t.fields.empty()) {
+        const ControlPlace& p = t.fields.front();
+        const int fontPx = std::max(QFontInfo(dialog->font()).pixelSize(), 12);
+        const int digitPx = std::max(9, fontPx * 3 / 4);
+        const QFontMetrics dm(CandidateField::CandidateFont(digitPx));
+        // The field's frame and the margin inside it, on each side.
+        constexpr int kFrame = 5;
+        const int boxWidth = dm.horizontalAdvance(QStringLiteral("D")) + 4;
+        const qreal needW = 2 * kFrame + kMaxBoxedBytes * boxWidth;
+        const qreal needH = 2 * kFrame + 2 * digitPx + 3;
+        scale = std::max({scale, needW / du.X(p.cx), needH / du.Y(p.cy)});
+    }
+    QFont title = dialog->font();
+    title.setBold(true);
+    // Room beside the caption for the bar's buttons and margins: some window
+    // managers give even a tool window an icon and three buttons.
+    const int bar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+    const qreal needCaption =
+        QFontMetrics(title).horizontalAdvance(QString::fromLatin1(t.caption)) * 1.15 + 5 * bar;
+    return std::max(scale, needCaption / du.X(t.cx));
+}
+
+QPushButton* StepButton(QDialog* dialog, const ToolUnits& tu, const ControlPlace& p,
                         const char* text) {
     auto* b = new QPushButton(QString::fromLatin1(text), dialog);
     b->setObjectName(QString::number(p.id));
-    b->setGeometry(Place(du, p));
+    b->setGeometry(tu.Place(p));
     // Enter clicks no button: a tool gives it its own meaning, or none.
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -44,19 +85,20 @@ bool IsEnterKey(const QKeyEvent* e) {
 
 ToolWindow::ToolWindow(QDialog* dialog, const ToolTemplate& t, ToolHost* host)
     : QObject(dialog), m_pDialog(dialog), m_pHost(host), m_codec(t.codec) {
-    // A pop-up with caption and window menu, no minimize or maximize box,
-    // owned by the main window so it stays in front of it.
-    dialog->setParent(host->ToolOwner(), Qt::Dialog | Qt::CustomizeWindowHint |
-                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                             Qt::WindowCloseButtonHint);
+    // A small tool window: caption and close box, no minimize or maximize
+    // box (window managers decorate a utility window so), owned by the main
+    // window so it stays in front of it.
+    dialog->setParent(host->ToolOwner(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     dialog->setModal(false);
     dialog->setWindowTitle(QString::fromLatin1(t.caption));
     const DialogUnits du(dialog->font());
-    dialog->setFixedSize(du.Size(t.cx, t.cy));
+    const ToolUnits tu{du, ToolScale(dialog, t, du)};
+    dialog->setFixedSize(tu.X(t.cx), tu.Y(t.cy));
 
     // Template order is the tab order.
-    m_pForward = StepButton(dialog, du, t.forward, "&>");
-    m_pBack = StepButton(dialog, du, t.back, "&<");
+    m_pForward = StepButton(dialog, tu, t.forward, "&>");
+    m_pBack = StepButton(dialog, tu, t.back, "&<");
     connect(m_pForward, &QPushButton::clicked, this, [this] {
         if (Live()) m_pFrame->StepForward();
     });
@@ -72,7 +114,7 @@ ToolWindow::ToolWindow(QDialog* dialog, const ToolTemplate& t, ToolHost* host)
     for (const ControlPlace& p : t.fields) {
         auto* f = new CandidateField(p.id, dialog);
         f->setObjectName(QString::number(p.id));
-        f->setGeometry(Place(du, p));
+        f->setGeometry(tu.Place(p));
         const int k = p.id - kFirstCandidateField + 1;
         // A field gains the focus by a click or by Tab: either way it is the choice.
         connect(f, &CandidateField::focusGained, this, [this, k] { OnFieldFocus(k); });
@@ -82,7 +124,7 @@ ToolWindow::ToolWindow(QDialog* dialog, const ToolTemplate& t, ToolHost* host)
     }
     m_pSink = new QWidget(dialog);
     m_pSink->setObjectName(QString::number(t.sink.id));
-    m_pSink->setGeometry(Place(du, t.sink));
+    m_pSink->setGeometry(tu.Place(t.sink));
     m_pSink->setFocusPolicy(Qt::NoFocus);
     m_pSink->setAutoFillBackground(true);
     QPalette pal = m_pSink->palette();

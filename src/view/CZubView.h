@@ -139,6 +139,7 @@ private:
     void OpenTool(ToolKind kind);
     void OnSetFocus();
     void OnKillFocus();
+    void KeepCaretClearOfTools();
     void OnTextChangedUnderTools();
     void DestroyTools();
 

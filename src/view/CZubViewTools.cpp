@@ -1,8 +1,10 @@
 // The view's repair tools: opening them one at a time, handing the focus to
 // them, closing them with the view; and the analysis dialog.
 
+#include <QDialog>
 #include <QFocusEvent>
 #include <QMdiArea>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -125,6 +127,27 @@ void CZubView::OnSetFocus() {
 
 void CZubView::OnKillFocus() {
     m_tools.ForEachOpen([](ToolWindow* t) { t->Refresh(); });
+    KeepCaretClearOfTools();
+}
+
+// The tools stand over the top-left of the document area, where the first
+// lines of a window lie: the bytes a tool offers candidates for must not hide
+// behind it.
+void CZubView::KeepCaretClearOfTools() {
+    int below = 0;
+    const QRect port(viewport()->mapToGlobal(QPoint()), viewport()->size());
+    m_tools.ForEachOpen([&](ToolWindow* t) {
+        QDialog* dlg = t->Dialog();
+        if (!dlg->isVisible()) return;
+        // Until the window manager has framed it, a window's frame is its
+        // inside; its title bar will push it down by about one bar.
+        QRect frame = dlg->frameGeometry();
+        if (frame == dlg->geometry())
+            frame.setBottom(frame.bottom() +
+                            dlg->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dlg));
+        if (frame.intersects(port)) below = std::max(below, frame.bottom() + 1 - port.top());
+    });
+    if (below > 0) keepCaretLineBelow(below);
 }
 
 }  // namespace skarvel

@@ -78,7 +78,14 @@ QStringList PrintedLines(const ByteString& bytes, DisplayCodec codec) {
     QStringList lines;
     for (const QString& line : PdfText(out.path, {"-layout"}).split(u'\n'))
         lines << QString(line).remove(QRegularExpression("\\s"));
-    while (!lines.isEmpty() && (lines.back().isEmpty() || lines.back() == "\f")) lines.removeLast();
+    auto trim = [&] {
+        while (!lines.isEmpty() && (lines.back().isEmpty() || lines.back() == "\f"))
+            lines.removeLast();
+    };
+    // The one page's footer goes; the lines above it are the text.
+    trim();
+    EXPECT_EQ(lines.isEmpty() ? QString() : lines.takeLast(), "Page1");
+    trim();
     return lines;
 }
 
@@ -204,7 +211,7 @@ TEST(PrintTest, PrintCommandChoosesPrinterReportsFailure) {
         EXPECT_EQ(r.status, c.status) << c.output.toStdString();
         EXPECT_EQ(reported, c.reported ? "The document could not be printed." : "");
         if (c.status == PrintStatus::Printed) {
-            EXPECT_EQ(PdfText(c.output).simplified(), "Dear reader, the text.");
+            EXPECT_EQ(PdfText(c.output).simplified(), "Dear reader, the text. Page 1");
         }
     }
 }
@@ -343,6 +350,53 @@ TEST(PrintTest, PreviewDrawsThePages) {
     const int twoPages = PreviewInk(Numbered(200).toStdString(), 2);
     EXPECT_GT(onePage, blank + 1000);
     EXPECT_GT(twoPages, onePage + 500);
+}
+
+// Every side keeps at least 10 mm, or more where the printer asks for it, and
+// each printed page says its number at the foot.
+TEST(PrintTest, MarginsAndPageNumbersInTheFooter) {
+    for (const double asked : {3.5, 15.0}) {
+        PdfPrinter out;
+        out.printer.setPageMargins(QMarginsF(asked, asked, asked, asked), QPageLayout::Millimeter);
+        ByteTextPrintSource source(Numbered(150).toStdString(), DisplayCodec::Latin1);
+        ASSERT_EQ(PrintPages(out.printer, source, PrinterDefaultFont()).status,
+                  PrintStatus::Printed);
+        const QMarginsF m = out.printer.pageLayout().margins(QPageLayout::Millimeter);
+        for (const double side : {m.left(), m.top(), m.right(), m.bottom()})
+            EXPECT_NEAR(side, std::max(asked, 10.0), 0.01) << asked;
+        QStringList pages = PdfText(out.path).split(u'\f');
+        pages.removeLast();  // after the last form feed
+        ASSERT_GT(pages.size(), 1);
+        for (int i = 0; i < pages.size(); ++i) {
+            const QStringList lines = pages[i].trimmed().split(u'\n');
+            EXPECT_EQ(lines.last().trimmed(), QString("Page %1").arg(i + 1));
+            // The footer stands below the text, never in its place.
+            EXPECT_TRUE(lines.first().startsWith("line ")) << lines.first().toStdString();
+        }
+    }
+}
+
+// The sheet stands in the middle of the preview, not against its left edge.
+TEST(PrintTest, PreviewCentresTheSheet) {
+    PdfPrinter out;
+    PrintRequest request;
+    request.source = std::make_shared<ByteTextPrintSource>("text", DisplayCodec::Latin1);
+    request.viewUsesSystemFont = true;
+    PrintPreviewWindow preview(request, out.printer, 1);
+    preview.resize(1100, 700);
+    preview.show();
+    QApplication::processEvents();
+    const QImage shot = preview.grab().toImage();
+    // The white sheet on the middle row of the picture.
+    const int y = shot.height() / 2;
+    int left = -1, right = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        if (shot.pixel(x, y) != qRgb(255, 255, 255)) continue;
+        if (left < 0) left = x;
+        right = x;
+    }
+    ASSERT_GE(left, 0);
+    EXPECT_NEAR(left, shot.width() - 1 - right, 40) << left << " " << right;
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 // window takes it. Every key goes through the X server (xdotool), as a
 // user's keys do.
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
@@ -52,7 +53,7 @@ protected:
         QWidget* main = Frame();
         if (!main->isActiveWindow()) {
             const QPoint g =
-                Frame()->statusBar()->mapToGlobal(Frame()->statusBar()->rect().center());
+                Frame()->MessagePane()->mapToGlobal(Frame()->MessagePane()->rect().center());
             Xdo({"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "1"});
             if (!WaitFor([main] { return main->isActiveWindow(); })) return nullptr;
         }

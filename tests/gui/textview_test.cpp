@@ -698,6 +698,52 @@ TEST_F(ViewFixture, CaretStaysInViewWhenTheDisplayEncodingChanges) {
     }
 }
 
+// Line 1 keeps off the view's top edge: the box of a control byte on it shows
+// its top border, and the topmost row of the view stays blank.
+TEST_F(ViewFixture, FirstLineKeepsClearOfTheTopEdge) {
+    view.show();
+    Set(
+        B("\x1b"
+          "abc\r\nsecond"));
+    QApplication::processEvents();
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRgb base = view.palette().color(QPalette::Base).rgb();
+    auto inkOnRow = [&](int y) {
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != base) return true;
+        return false;
+    };
+    int top = 0;
+    while (top < shot.height() && !inkOnRow(top)) ++top;
+    EXPECT_GE(top, 2);
+    EXPECT_LT(top, 6);
+    EXPECT_GE(view.caretRect().top(), 2);
+    // A click just inside the edge still lands on line 1.
+    EXPECT_EQ(view.offsetAt(QPoint(1, 0)), 0);
+}
+
+// A window standing over the top of the view (a repair tool): the view makes
+// room, even before the first line, so the caret's line lies below it, and
+// gives that room back when the user scrolls home.
+TEST_F(ViewFixture, CaretLineKeptBelowWhatCoversTheTop) {
+    view.show();
+    QString text;
+    for (int i = 0; i < 100; ++i) text += QString("line %1\r\n").arg(i);
+    Set(text.toStdString());
+    for (const Offset line : {0, 2, 50}) {
+        view.setSelection(line * 9, line * 9);
+        view.keepCaretLineBelow(80);
+        EXPECT_GE(view.caretRect().top(), 80) << line;
+        EXPECT_TRUE(view.viewport()->rect().contains(view.caretRect())) << line;
+    }
+    view.setSelection(0, 0);
+    view.keepCaretLineBelow(80);
+    QScrollBar* v = view.verticalScrollBar();
+    EXPECT_LT(v->value(), 0);
+    v->setValue(0);
+    EXPECT_EQ(v->minimum(), 0);
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

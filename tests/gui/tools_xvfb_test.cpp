@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -13,9 +14,9 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "../common/WorkedReadings.h"
 #include "ShellFixture.h"
 #include "XInput.h"
-#include "../common/WorkedReadings.h"
 #include "tools/CandidateField.h"
 #include "tools/ToolWindow.h"
 
@@ -88,7 +89,8 @@ protected:
     static bool FocusView(CZubView* v) {
         QWidget* main = v->window();
         if (!main->isActiveWindow()) {
-            Click(static_cast<QMainWindow*>(main)->statusBar());
+            // The message pane: the panes on the right open menus.
+            Click(static_cast<CMainFrame*>(main)->MessagePane());
             if (!WaitFor([main] { return main->isActiveWindow(); })) return false;
         }
         v->setFocus();
@@ -472,6 +474,70 @@ TEST_F(ToolsTest, StrippedMessagesAreRepairedByClickingOnly) {
         ActiveDoc()->SetModifiedFlag(false);
         Frame()->Execute(ID_FILE_CLOSE);
         QTest::qWait(100);
+    }
+}
+
+// What the window manager is told of a tool window (xprop's line for `atom`).
+QString WindowProperty(QWidget* w, const char* atom) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"),
+            {"-id", QString::number(w->winId()), QString::fromLatin1(atom)});
+    p.waitForFinished(10000);
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+// Each tool is a small fixed tool window: a utility window with a close box
+// only, wide enough for its caption. Three undecodable bytes in a field are
+// boxes whose digits can be read, and a caret on the first line, where the
+// tool stands, is scrolled out from under it.
+TEST_F(ToolsTest, SmallFixedToolWindowsKeepTheCaretLineInSight) {
+    const struct {
+        int command;
+        ToolKind kind;
+    } tools[] = {
+        {ID_SJIS, ToolKind::Sjis}, {ID_EUC, ToolKind::Euc}, {ID_GENERAL, ToolKind::General}};
+    for (const auto& tool : tools) {
+        ASSERT_TRUE(FocusView(View()));
+        SetText(Hex("41 42 0D 0A 43 44"), 0);
+        ToolWindow* t = Open(tool.command, tool.kind);
+        ASSERT_TRUE(t);
+        QDialog* dlg = t->Dialog();
+        SCOPED_TRACE(dlg->windowTitle().toStdString());
+        ASSERT_TRUE(WaitFor([&] { return !View()->hasFocus(); }));
+        QApplication::processEvents();
+
+        const Qt::WindowFlags flags = dlg->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(WindowProperty(dlg, "_NET_WM_WINDOW_TYPE")
+                        .contains(QStringLiteral("= _NET_WM_WINDOW_TYPE_UTILITY")));
+        // Motif decorations: flags, functions, decorations; no minimize (0x20)
+        // or maximize (0x40) box.
+        const QStringList motif =
+            WindowProperty(dlg, "_MOTIF_WM_HINTS").section(u'=', 1).split(u',');
+        ASSERT_GE(motif.size(), 3);
+        EXPECT_EQ(motif[2].trimmed().toUInt(nullptr, 16) & 0x60, 0u);
+        QFont bold = dlg->font();
+        bold.setBold(true);
+        EXPECT_GT(dlg->width(), QFontMetrics(bold).horizontalAdvance(dlg->windowTitle()) + 60);
+
+        // The caret's line, in screen coordinates, lies clear of the tool.
+        const QRect caret = View()->caretRect();
+        const QRect line(View()->viewport()->mapToGlobal(QPoint(0, caret.top())),
+                         QSize(View()->viewport()->width(), caret.height()));
+        EXPECT_FALSE(dlg->frameGeometry().intersects(line));
+
+        // Bytes that none of the encodings decodes.
+        t->SetFieldText(1, Hex(tool.kind == ToolKind::General ? "80 81 82" : "FF 80 FF"));
+        const CandidateField::Drawing d = t->Field(1)->Layout();
+        ASSERT_EQ(d.pieces.size(), 3u);
+        EXPECT_GE(QFontInfo(d.digits).pixelSize(), 9);
+        for (const CandidateField::Piece& p : d.pieces) {
+            EXPECT_TRUE(p.boxed);
+            EXPECT_TRUE(d.area.contains(p.rect)) << p.text.toStdString();
+        }
+        t->OnCancel();
+        QTest::qWait(50);
     }
 }
 

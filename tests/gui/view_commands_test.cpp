@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "ShellFixture.h"
@@ -97,6 +98,7 @@ const Path kVert = {"&Options", "Scrollbars", "&Vertical"};
 const Path kFont = {"&Options", "Set &Font..."};
 const Path kReselect = {"&Edit", "R&eselect\tCtrl+R"};
 const Path kFind = {"&Edit", "&Find..."};
+const Path kNewWindow = {"&Window", "&New Window"};
 const Path kReplace = {"&Edit", "&Replace..."};
 
 TEST_F(ViewTest, RepairsLeaveTheSelectionByHoldSelection) {
@@ -375,6 +377,49 @@ TEST_F(ViewTest, DisplayEncodingChangesOnlyTheShowing) {
     EXPECT_FALSE(ActiveDoc()->IsModified());
 }
 
+// Left of the lock keys: the active window's display encoding, which a click
+// changes, and where its caret or selection stands in bytes.
+TEST_F(ViewTest, StatusPanesFollowTheActiveWindow) {
+    QToolButton* encoding = Frame()->EncodingPane();
+    QLabel* position = Frame()->PositionPane();
+    auto shows = [&](const char* codec, const char* where) {
+        QApplication::processEvents();
+        EXPECT_EQ(encoding->text(), codec);
+        EXPECT_EQ(position->text(), where);
+    };
+    Load("Subject: hi\r\n\x93\xFA\x96\x7B\r\n", 3);
+    // Auto would show the kanji; chosen by hand, Latin-1 stays.
+    Choose({"&Options", "Display &Encoding", "&Latin-1"});
+    shows("Latin-1", "Byte 3");
+    View()->setSelection(13, 17);
+    shows("Latin-1", "Bytes 13-17 (4)");
+    Choose({"&Options", "Display &Encoding", "&Shift_JIS"});
+    shows("Shift_JIS", "Bytes 13-17 (4)");
+    CZubView* first = View();
+    Choose(kNewWindow);
+    ASSERT_NE(View(), first);
+    View()->setSelection(5, 5);
+    shows("Shift_JIS", "Byte 5");
+    // A click on the encoding pane offers the Display Encoding menu itself.
+    QMenu* offered = encoding->menu();
+    ASSERT_NE(offered, nullptr);
+    QAction* utf8 = nullptr;
+    for (QAction* a : offered->actions())
+        if (a->text() == "&UTF-8") utf8 = a;
+    ASSERT_NE(utf8, nullptr);
+    emit offered->aboutToShow();
+    utf8->trigger();
+    shows("UTF-8", "Byte 5");
+    EXPECT_EQ(View()->codec(), DisplayCodec::Utf8);
+    Frame()->MdiArea()->setActiveSubWindow(Windows().first());
+    shows("Shift_JIS", "Bytes 13-17 (4)");
+    // Without a document window there is nothing to show.
+    for (QMdiSubWindow* w : Windows()) w->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(encoding->isVisible());
+    EXPECT_FALSE(position->isVisible());
+}
+
 // Find and Replace, driven through the dialog's own fields and buttons.
 class FindTest : public ViewTest {
 protected:
@@ -504,6 +549,32 @@ TEST_F(FindTest, WorksInTheWindowTheUserWorksIn) {
     Choose(kFind);
     EXPECT_EQ(FindReplaceDlg::Current(), dlg);
     EXPECT_EQ(dlg->Target(), first);
+}
+
+// A search that runs past the end says so where the prompts appear, and the
+// dialog never stands over the match it has just selected.
+TEST_F(FindTest, WrapIsToldAndTheDialogLeavesTheMatch) {
+    Load("one two one\r\n");
+    FindReplaceDlg* dlg = Open(kFind, QStringLiteral("one"));
+    ASSERT_NE(dlg, nullptr);
+    const QString wrapped = QStringLiteral("Passed the end of the text; found from the start.");
+    struct Step {
+        Selection found;
+        bool wraps;
+    } steps[] = {{{0, 3}, false}, {{8, 11}, false}, {{0, 3}, true}, {{8, 11}, false}};
+    for (const Step& step : steps) {
+        // The dialog first stands right on the line it is about to find.
+        const QRect caret = View()->caretRect();
+        dlg->move(View()->viewport()->mapToGlobal(QPoint(0, caret.top())) - QPoint(0, 10));
+        QApplication::processEvents();
+        Click(dlg, "findNext");
+        EXPECT_EQ(Sel(), step.found);
+        EXPECT_EQ(Frame()->MessagePane()->text() == wrapped, step.wraps) << step.found.start;
+        const QRect at = View()->caretRect();
+        const QRect line(View()->viewport()->mapToGlobal(QPoint(0, at.top())),
+                         QSize(View()->viewport()->width(), at.height()));
+        EXPECT_FALSE(dlg->frameGeometry().intersects(line)) << step.found.start;
+    }
 }
 
 TEST_F(FindTest, ButtonsRestWhileNoWindowIsLeftToSearch) {

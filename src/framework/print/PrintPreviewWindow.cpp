@@ -58,11 +58,16 @@ protected:
         const QRectF paper = m_pWindow->m_paperRect;
         const QRectF page = m_pWindow->m_pageRect;
         const QRect pageRect(QPoint(0, 0), page.size().toSize());
+        const QRect body = m_pWindow->m_bodyRect;
+        // The sheets stand in the middle of whatever room the window gives them.
+        const QSize needed = Needed();
+        const QPointF origin(std::max(0, (width() - needed.width()) / 2),
+                             std::max(0, (height() - needed.height()) / 2));
         for (int i = 0; i < m_pWindow->m_nPages; ++i) {
             const int number = m_pWindow->m_nCurrent + i;
             if (number > m_pWindow->m_nPageCount) break;
-            const QRectF sheet(kGap + i * (paper.width() * s + kGap), kGap, paper.width() * s,
-                               paper.height() * s);
+            const QRectF sheet(origin + QPointF(kGap + i * (paper.width() * s + kGap), kGap),
+                               QSizeF(paper.width() * s, paper.height() * s));
             painter.fillRect(sheet.translated(3, 3), Qt::black);
             painter.fillRect(sheet, Qt::white);
             painter.save();
@@ -70,7 +75,8 @@ protected:
             painter.scale(s, s);
             painter.setClipRect(pageRect);
             painter.setPen(Qt::black);
-            m_pWindow->m_request.source->DrawPage(painter, pageRect, number);
+            m_pWindow->m_request.source->DrawPage(painter, body, number);
+            DrawFooter(painter, pageRect, m_pWindow->m_footerFont, number);
             painter.restore();
         }
     }
@@ -111,13 +117,15 @@ PrintPreviewWindow::PrintPreviewWindow(PrintRequest request, QPrinter& printer, 
 
     // The same layout device, page size and font as printing, so the preview
     // breaks lines and pages where the printed copy will.
+    UseMinimumMargins(printer);
     const int dpi = printer.resolution();
     m_paperRect = printer.pageLayout().fullRectPixels(dpi);
     m_pageRect = printer.pageLayout().paintRectPixels(dpi);
     const QFont font =
         PrinterFont(m_request.viewFont, m_request.viewUsesSystemFont, this, &printer);
-    m_nPageCount =
-        m_request.source->Paginate(&printer, QRect(QPoint(0, 0), m_pageRect.size().toSize()), font);
+    m_footerFont = FooterFont(font, &printer);
+    m_bodyRect = BodyRect(QRect(QPoint(0, 0), m_pageRect.size().toSize()), m_footerFont);
+    m_nPageCount = m_request.source->Paginate(&printer, m_bodyRect, font);
 
     m_nPages = previewPages == 2 ? 2 : 1;
     resize(900, 800);

@@ -64,6 +64,8 @@ private:
     PrintRequest m_request;
     QRectF m_paperRect;  // the whole sheet, printer pixels
     QRectF m_pageRect;   // the printable part of it, in the same pixels
+    QRect m_bodyRect;    // the part the text fills, above the footer; from the page's corner
+    QFont m_footerFont;
     QScrollArea* m_pScroll = nullptr;
     PreviewPane* m_pPane = nullptr;
     int m_nPageCount = 1;

@@ -68,15 +68,52 @@ QFont PrinterFont(const QFont& viewFont, bool viewUsesSystemFont, const QPaintDe
     return font;
 }
 
+void UseMinimumMargins(QPrinter& printer) {
+    const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
+    const QMarginsF at(std::max(m.left(), kMinimumMarginMm), std::max(m.top(), kMinimumMarginMm),
+                       std::max(m.right(), kMinimumMarginMm),
+                       std::max(m.bottom(), kMinimumMarginMm));
+    if (at != m) printer.setPageMargins(at, QPageLayout::Millimeter);
+}
+
+QFont FooterFont(const QFont& font, const QPaintDevice* device) {
+    // In the device's pixels, so the preview's scaled painter draws it as the
+    // printer will.
+    QFont f(font);
+    if (f.pixelSize() <= 0)
+        f.setPixelSize(std::max(1, qRound(f.pointSizeF() * device->logicalDpiY() / 72.0)));
+    return f;
+}
+
+QRect BodyRect(const QRect& pageRect, const QFont& footerFont) {
+    return pageRect.adjusted(0, 0, 0, -2 * QFontMetrics(footerFont).height());
+}
+
+void DrawFooter(QPainter& painter, const QRect& pageRect, const QFont& footerFont, int page) {
+    painter.save();
+    painter.setFont(footerFont);
+    painter.setPen(Qt::black);
+    const QFontMetrics fm(footerFont);
+    const QRect line(pageRect.left(), pageRect.bottom() + 1 - fm.height(), pageRect.width(),
+                     fm.height());
+    painter.drawText(line, Qt::AlignCenter,
+                     QString::fromStdString(FormatMessage(MessageText(MessageId::PrintingPage),
+                                                          std::to_string(page))));
+    painter.restore();
+}
+
 PrintResult PrintPages(QPrinter& printer, PrintSource& source, const QFont& font,
                        PrintProgress* progress) {
     PrintResult result;
+    UseMinimumMargins(printer);
     QPainter painter;
     if (!painter.begin(&printer)) return result;
 
     const QRect pageRect(QPoint(0, 0),
                          printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    const int count = source.Paginate(&printer, pageRect, font);
+    const QFont footer = FooterFont(font, &printer);
+    const QRect body = BodyRect(pageRect, footer);
+    const int count = source.Paginate(&printer, body, font);
     int first = 1, last = count;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = std::max(1, printer.fromPage());
@@ -98,7 +135,8 @@ PrintResult PrintPages(QPrinter& printer, PrintSource& source, const QFont& font
             result.status = PrintStatus::Failed;
             break;
         }
-        source.DrawPage(painter, pageRect, page);
+        source.DrawPage(painter, body, page);
+        DrawFooter(painter, pageRect, footer, page);
         ++result.pagesPrinted;
     }
     if (!painter.end() && result.status == PrintStatus::Printed)

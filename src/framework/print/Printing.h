@@ -12,6 +12,8 @@
 
 class QLabel;
 class QPaintDevice;
+class QPainter;
+class QRect;
 class QPrinter;
 class QWidget;
 
@@ -28,6 +30,17 @@ QFont PrinterFont(const QFont& viewFont, bool viewUsesSystemFont, const QPaintDe
 bool IsSystemFontName(const QFont& font);
 // The printer's default font: a fixed-pitch face at 10 points.
 QFont PrinterDefaultFont();
+
+// Pages keep at least this margin on every side, whatever the printer offers.
+inline constexpr double kMinimumMarginMm = 10.0;
+// Takes the printer's own margins, each widened to kMinimumMarginMm.
+void UseMinimumMargins(QPrinter& printer);
+// The footer's font: the printing font sized in the device's pixels.
+QFont FooterFont(const QFont& font, const QPaintDevice* device);
+// The part of a page the text fills: all but the footer's two lines.
+QRect BodyRect(const QRect& pageRect, const QFont& footerFont);
+// "Page N" centred on the last line of the page.
+void DrawFooter(QPainter& painter, const QRect& pageRect, const QFont& footerFont, int page);
 
 // Told about each page before it is printed; answers whether to go on.
 class PrintProgress {

@@ -25,6 +25,8 @@ namespace skarvel {
 
 namespace {
 constexpr qreal kLeftMargin = 3;
+// Line 1 keeps clear of the top edge, so boxed cells on it show their top border.
+constexpr qreal kTopMargin = 3;
 
 // ASCII only, whatever the locale says of bytes above 0x7F.
 bool IsWordByte(unsigned char b) {
@@ -236,7 +238,7 @@ void ByteTextView::onDocumentChanged(Offset pos, Offset removed, Offset added) {
 
 namespace {
 int VisibleLines(const QWidget* viewport, qreal lineHeight) {
-    return std::max(1, static_cast<int>(viewport->height() / lineHeight));
+    return std::max(1, static_cast<int>((viewport->height() - kTopMargin) / lineHeight));
 }
 }  // namespace
 
@@ -266,7 +268,8 @@ void ByteTextView::updateScrollBars() {
     const int visible = VisibleLines(viewport(), lh);
     const Offset lines = m_document->lineCount();
     QScrollBar* v = verticalScrollBar();
-    v->setRange(0, static_cast<int>(std::max<Offset>(0, lines - visible)));
+    v->setRange(static_cast<int>(-m_leadLines),
+                static_cast<int>(std::max<Offset>(0, lines - visible)));
     v->setPageStep(visible);
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
@@ -283,15 +286,15 @@ QRect ByteTextView::caretRect() const {
     const Offset line = m_document->lineOf(m_caret);
     const qreal lh = d->metrics->lineHeight();
     const qreal x = kLeftMargin - horizontalScrollBar()->value() + layoutFor(line).xOf(m_caret);
-    const qreal y = (line - firstVisibleLine()) * lh;
+    const qreal y = kTopMargin + (line - firstVisibleLine()) * lh;
     return QRect(static_cast<int>(std::floor(x)), static_cast<int>(y), 2, static_cast<int>(lh));
 }
 
 Offset ByteTextView::offsetAt(QPoint point) const {
     const qreal lh = d->metrics->lineHeight();
-    const Offset line =
-        std::clamp<Offset>(firstVisibleLine() + static_cast<Offset>(std::floor(point.y() / lh)), 0,
-                           m_document->lineCount() - 1);
+    const Offset line = std::clamp<Offset>(
+        firstVisibleLine() + static_cast<Offset>(std::floor((point.y() - kTopMargin) / lh)), 0,
+        m_document->lineCount() - 1);
     return layoutFor(line).offsetAtX(point.x() + horizontalScrollBar()->value() - kLeftMargin);
 }
 
@@ -314,6 +317,20 @@ void ByteTextView::ensureCaretVisible() {
         if (want > h->maximum()) h->setMaximum(want);
         h->setValue(want);
     }
+}
+
+void ByteTextView::keepCaretLineBelow(int y) {
+    const qreal lh = d->metrics->lineHeight();
+    const Offset rows = static_cast<Offset>(std::ceil((y - kTopMargin) / lh));
+    const Offset line = m_document->lineOf(m_caret);
+    QScrollBar* v = verticalScrollBar();
+    if (rows <= 0 || line - v->value() >= rows) return;
+    const Offset first = line - rows;
+    if (first < -m_leadLines) {
+        m_leadLines = -first;
+        updateScrollBars();
+    }
+    v->setValue(static_cast<int>(first));
 }
 
 // ---- selection ----------------------------------------------------------
@@ -660,15 +677,15 @@ void ByteTextView::paintEvent(QPaintEvent* event) {
     const Selection sel = selection();
     const CellColors c = colors();
     const ByteString& bytes = m_document->bytes();
-    const Offset from = first + static_cast<Offset>(std::floor(clip.top() / lh));
-    const Offset to =
-        std::min(lines, first + static_cast<Offset>(std::ceil((clip.bottom() + 1) / lh)));
+    const Offset from = first + static_cast<Offset>(std::floor((clip.top() - kTopMargin) / lh));
+    const Offset to = std::min(
+        lines, first + static_cast<Offset>(std::ceil((clip.bottom() + 1 - kTopMargin) / lh)));
     const qreal left = clip.left() + hoff - kLeftMargin;  // the clip in line coordinates
     const qreal right = clip.right() + 1 + hoff - kLeftMargin;
     const Offset caretLine = d->preedit.isEmpty() ? -1 : m_document->lineOf(m_caret);
-    for (Offset l = std::max(first, from); l < to; ++l) {
+    for (Offset l = std::max({Offset(0), first, from}); l < to; ++l) {
         const LineLayout& layout = layoutFor(l);
-        const QPointF origin(kLeftMargin - hoff, (l - first) * lh);
+        const QPointF origin(kLeftMargin - hoff, kTopMargin + (l - first) * lh);
         drawMarks(p, layout, origin, c.mark);
         if (l != caretLine) {
             DrawLine(p, layout, bytes, m, origin, left, right, sel.start, sel.end, c, &d->boxes);
@@ -718,7 +735,14 @@ void ByteTextView::resizeEvent(QResizeEvent* event) {
     updateScrollBars();
 }
 
-void ByteTextView::scrollContentsBy(int, int) { viewport()->update(); }
+void ByteTextView::scrollContentsBy(int, int) {
+    // The room made before the first line lasts until the user scrolls back.
+    if (m_leadLines > 0 && verticalScrollBar()->value() >= 0) {
+        m_leadLines = 0;
+        updateScrollBars();
+    }
+    viewport()->update();
+}
 
 void ByteTextView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {

@@ -112,6 +112,10 @@ public:
     QRect caretRect() const;
     Offset offsetAt(QPoint viewportPoint) const;
     void ensureCaretVisible();
+    // Scrolls so that the caret's line lies below `y` (viewport pixels), as
+    // when a window stands over the top of the view; near the start of the
+    // text the view makes room before the first line.
+    void keepCaretLineBelow(int y);
 
 signals:
     void focusIn();
@@ -180,6 +184,7 @@ private:
     bool m_hBarShown = true;
     bool m_vBarShown = true;
     bool m_readOnly = false;
+    Offset m_leadLines = 0;      // room scrolled open before the first line
     std::unique_ptr<Private> d;  // layout cache, fonts, preedit, drag state
 };
 
