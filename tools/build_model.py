@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Builds the character trigram model that recovers Japanese text whose high
-bits a 7-bit mail path stripped.
+bits a 7-bit mail path stripped; with --script, the model of another script
+(ko, zh_cn, zh_tw, ru, latin) from the packages named in SCRIPTS below,
+unpacked under --root (README.md, "Recovery models", has the commands).
 
 The text is Japanese that Debian packages ship and that may be passed on:
 documentation (debian-reference-ja, developers-reference-ja, debian-edu-doc-ja,
@@ -55,6 +57,8 @@ import os
 import re
 import struct
 import sys
+import textwrap
+import unicodedata
 
 SOURCES = [
     # (package, glob, kind); one form of each document, so nothing counts twice
@@ -119,12 +123,13 @@ def read_file(path):
 BLOCK_TAGS = re.compile(r"<\s*/?\s*(p|div|br|li|tr|td|th|h[1-6]|pre|dt|dd|title|table|ul|ol|dl|blockquote|section)\b[^>]*>", re.I)
 
 
-def html_lines(text):
+def html_lines(text, cjk=True):
     text = re.sub(r"<(script|style)\b.*?</\1\s*>", " ", text, flags=re.S | re.I)
     text = re.sub(r"<!--.*?-->", " ", text, flags=re.S)
-    # Source lines wrap inside paragraphs; a break between two Japanese
-    # characters is no space in the text.
-    text = re.sub(r"(?<=[^\x00-\x7f])[ \t]*\n\s*(?=[^\x00-\x7f])", "", text)
+    # Source lines wrap inside paragraphs; a break between two Japanese (or
+    # Chinese, Korean) characters is no space in the text.
+    if cjk:
+        text = re.sub(r"(?<=[^\x00-\x7f])[ \t]*\n\s*(?=[^\x00-\x7f])", "", text)
     text = re.sub(r"\s*\n\s*", " ", text)
     text = BLOCK_TAGS.sub("\n", text)
     text = re.sub(r"<[^>]*>", "", text)
@@ -190,7 +195,10 @@ def man_pages():
 def mo_lines(path):
     import gettext
     with open(path, "rb") as f:
-        catalog = gettext.GNUTranslations(f)._catalog
+        try:
+            catalog = gettext.GNUTranslations(f)._catalog
+        except Exception:  # a catalogue with a malformed header
+            return []
     lines = []
     for key, value in catalog.items():
         if key:  # the empty key holds the catalogue's header
@@ -211,7 +219,7 @@ def collect(exclude):
                 text = read_file(path)
                 raw = html_lines(text) if kind == "html" else text.split("\n")
             for s in sentences(raw):
-                if s in seen or s in exclude or any(x in s for x in exclude_long(exclude)):
+                if s in seen or excluded(s, exclude):
                     continue
                 seen.add(s)
                 lines.append(s)
@@ -222,13 +230,26 @@ def collect(exclude):
 _long_cache = {}
 
 
-def exclude_long(exclude):
-    # Dev sentences of some length are also removed where they sit inside a
-    # longer training line; short ones would remove too much by chance.
+def excluded(s, exclude):
+    """Whether s is an evaluation sentence or holds one of some length (short
+    ones would remove too much by chance)."""
+    if s in exclude:
+        return True
     key = id(exclude)
     if key not in _long_cache:
-        _long_cache[key] = [x for x in exclude if len(x) >= 12]
-    return _long_cache[key]
+        heads = collections.defaultdict(list)
+        for x in exclude:
+            if len(x) >= 12:
+                heads[x[:12]].append(x)
+        _long_cache[key] = heads
+    heads = _long_cache[key]
+    if not heads:
+        return False
+    for i in range(len(s) - 11):
+        for x in heads.get(s[i:i + 12], ()):
+            if s.startswith(x, i):
+                return True
+    return False
 
 
 def dictionary_words():
@@ -352,6 +373,34 @@ def p_bi_of(p_bi, gamma2, p_uni, b, c):
 
 
 NUM_CLASSES = 19
+DEFINED = None  # Japanese: the readings come from the repair tools instead
+LEXICON = None  # sorted hashes of the words of alphabetic scripts
+LETTER_CLASSES = (3, 4, 10, 11, 14)
+
+
+def word_hash(ids):
+    """FNV-1a over the characters' numbers, as the recovery computes it."""
+    h = 2166136261
+    for c in ids:
+        h = ((h ^ c) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def lexicon(seqs, min_count):
+    """Words (runs of two letters or more) seen at least min_count times.
+    A character model of three cannot tell "utilisée" from "utilisie" or
+    "PID" from "пид"; a word that was seen can."""
+    counts = collections.Counter()
+    for ids in seqs:
+        word = []
+        for c in ids + [NEWLINE]:
+            if char_class(c) in LETTER_CLASSES:
+                word.append(c)
+                continue
+            if len(word) >= 2:
+                counts[word_hash(word)] += 1
+            word = []
+    return sorted(h for h, n in counts.items() if n >= min_count)
 
 
 def char_class(c):
@@ -360,22 +409,7 @@ def char_class(c):
     if c == NEWLINE:
         return 0
     if c < NUM_ASCII:
-        ch = chr(c)
-        if ch == " ":
-            return 1
-        if ch.isdigit():
-            return 2
-        if ch.isupper():
-            return 3
-        if ch.islower():
-            return 4
-        if ch in "()[]{}<>":
-            return 5
-        if ch in "\"'`":
-            return 6
-        if ch in ".,:;!?":
-            return 7
-        return 8 if 0x20 < c < 0x7F else 9
+        return ascii_class(c)
     if c < JIS_BASE:
         return 10
     if c >= JIS0212_ID:
@@ -396,6 +430,27 @@ def char_class(c):
     if row >= 16:
         return 17
     return 15 if row <= 8 else 18
+
+
+def ascii_class(c):
+    ch = chr(c)
+    if c == NEWLINE:
+        return 0
+    if ch == " ":
+        return 1
+    if ch.isdigit():
+        return 2
+    if ch.isupper():
+        return 3
+    if ch.islower():
+        return 4
+    if ch in "()[]{}<>":
+        return 5
+    if ch in "\"'`":
+        return 6
+    if ch in ".,:;!?":
+        return 7
+    return 8 if 0x20 < c < 0x7F else 9
 
 
 def class_model(seqs, p_uni):
@@ -439,7 +494,8 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
         assert ab in bindex
     tris = sorted(p_tri, key=lambda k: (bindex[(k[0], k[1])], k[2]))
     out = bytearray()
-    out += MAGIC + struct.pack("<IIII", VERSION, VOCAB, len(bigrams), len(tris))
+    version = VERSION if DEFINED is None else 2 if LEXICON is None else 3
+    out += MAGIC + struct.pack("<IIII", version, VOCAB, len(bigrams), len(tris))
     out += struct.pack("<%dH" % VOCAB, *(q(p) for p in p_uni))
     out += struct.pack("<%dH" % VOCAB, *(q(gamma2.get(b, 1.0)) for b in range(VOCAB)))
     # bigrams: row start per first character, then (second, -ln p, -ln bow)
@@ -467,10 +523,244 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
     out += struct.pack("<%dH" % VOCAB, *(char_class(c) for c in range(VOCAB)))
     out += struct.pack("<%dH" % (k * k * k), *(q(p3[a][b][c]) for a in range(k) for b in range(k) for c in range(k)))
     out += struct.pack("<%dH" % k, *(q(max(m, 1e-30)) for m in mass))
+    if DEFINED is not None:
+        # which numbers are characters of the encoding: the readings the
+        # recovery may offer
+        bits = bytearray((VOCAB + 7) // 8)
+        for c in range(VOCAB):
+            if DEFINED(c):
+                bits[c >> 3] |= 1 << (c & 7)
+        out += bits
+    if LEXICON is not None:
+        # the classes whose characters make words, and the words seen
+        out += struct.pack("<Q", sum(1 << k for k in LETTER_CLASSES))
+        out += struct.pack("<I", len(LEXICON))
+        out += struct.pack("<%dI" % len(LEXICON), *LEXICON)
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "wb") as f:
         f.write(out)
     return len(out), len(bigrams), len(tris)
+
+
+# --- Korean, Chinese, Russian and Western European ---------------------------
+# Each script is read in one encoding, and the bytes of a character in it give
+# the character's number:
+#   0..127                ASCII
+#   single-byte sets      128..255, the byte itself
+#   94 x 94 EUC sets      256 + (lead - 0xA1) * 94 + (trail - 0xA1)
+#   Big5                  256 + (lead - 0x81) * 157 + trail index, where the
+#                         trails 0x40..0x7E come first, then 0xA1..0xFE
+#   last number           bytes that form no character
+# The text comes from Debian packages unpacked under --root (see README.md):
+#
+#   mkdir -p /tmp/skarvel-train && cd /tmp/skarvel-train
+#   apt-get download <packages named below>
+#   for f in *.deb; do dpkg-deb -x "$f" root; done
+#
+# plus the message catalogues (.mo) installed under /usr/share/locale.
+
+class Script:
+    def __init__(self, name, codec, layout, alphabet, languages, sources, wrap):
+        self.name = name
+        self.codec = codec
+        self.layout = layout  # "single", "euc" or "big5"
+        self.alphabet = alphabet  # a training line holds one of these characters
+        self.languages = languages  # locale folders of the message catalogues
+        self.sources = sources  # (package, glob below --root, kind)
+        self.wrap = wrap
+        self.vocab = {"single": 256, "euc": 256 + 94 * 94, "big5": 256 + 126 * 157}[layout] + 1
+
+    def id_of_bytes(self, b):
+        if len(b) == 1:
+            return b[0] if b[0] < 0x80 or self.layout == "single" else None
+        if len(b) != 2:
+            return None
+        lead, trail = b
+        if self.layout == "euc" and 0xA1 <= lead <= 0xFE and 0xA1 <= trail <= 0xFE:
+            return 256 + (lead - 0xA1) * 94 + (trail - 0xA1)
+        if self.layout == "big5" and 0x81 <= lead <= 0xFE:
+            if 0x40 <= trail <= 0x7E:
+                return 256 + (lead - 0x81) * 157 + (trail - 0x40)
+            if 0xA1 <= trail <= 0xFE:
+                return 256 + (lead - 0x81) * 157 + 63 + (trail - 0xA1)
+        return None
+
+    def bytes_of_id(self, c):
+        if c < 0x80 or (self.layout == "single" and c < 256):
+            return bytes([c])
+        if c < 256 or c >= self.vocab - 1:
+            return None
+        i = c - 256
+        if self.layout == "euc":
+            return bytes([0xA1 + i // 94, 0xA1 + i % 94])
+        lead, t = 0x81 + i // 157, i % 157
+        return bytes([lead, 0x40 + t if t < 63 else 0xA1 + t - 63])
+
+    def char_of_id(self, c):
+        b = self.bytes_of_id(c)
+        if b is None:
+            return None
+        try:
+            ch = b.decode(self.codec)
+        except UnicodeDecodeError:
+            return None
+        return ch if len(ch) == 1 and ch.encode(self.codec) == b else None
+
+    def char_id(self, ch):
+        try:
+            return self.id_of_bytes(ch.encode(self.codec))
+        except UnicodeEncodeError:
+            return None
+
+    def char_class(self, c):
+        if c < NUM_ASCII:
+            return ascii_class(c)
+        ch = self.char_of_id(c)
+        if ch is None:
+            return 20
+        o = ord(ch)
+        cat = unicodedata.category(ch)
+        if 0xAC00 <= o <= 0xD7A3:
+            return 12
+        if 0x4E00 <= o <= 0x9FFF or 0x3400 <= o <= 0x4DBF or 0xF900 <= o <= 0xFAFF:
+            return 13
+        if 0xFF00 <= o <= 0xFFEF:
+            return 15
+        if cat == "Ll":
+            return 10
+        if cat == "Lu":
+            return 11
+        if cat[0] == "L":
+            return 14
+        return {"P": 16, "S": 17, "N": 18, "Z": 19}.get(cat[0], 20)
+
+
+LO = "usr/share/libreoffice/help"
+LOUI = "usr/lib/libreoffice/program/resource"
+SCRIPTS = {
+    # gimp-help: GFDL-1.2+ without invariant sections; debian-reference:
+    # GPL-2+; debian-faq: verbatim copies and modified versions under the
+    # same notice; libreoffice-help, libreoffice-l10n: MPL-2.0; fortunes-ru:
+    # GPL-2+. The message catalogues of the installed system: each under its
+    # program's free licence (GPL, LGPL, BSD, PostgreSQL and the like).
+    "ko": Script("ko", "euc_kr", "euc", lambda o: 0xAC00 <= o <= 0xD7A3, ["ko"],
+                 [("gimp-help-ko", "usr/share/gimp/2.0/help/ko/**/*.html", "html"),
+                  ("debian-faq-ko", "usr/share/doc/debian/FAQ/ko/*.html", "html"),
+                  ("libreoffice-l10n-ko", LOUI + "/ko/LC_MESSAGES/*.mo", "mo")], 36),
+    "zh_cn": Script("zh_cn", "gb2312", "euc", lambda o: 0x4E00 <= o <= 0x9FFF, ["zh_CN"],
+                    [("debian-reference-zh-cn", "usr/share/debian-reference/*.zh-cn.html", "html"),
+                     ("libreoffice-help-zh-cn", LO + "/zh-CN/**/*.html", "html"),
+                     ("libreoffice-l10n-zh-cn", LOUI + "/zh_CN/LC_MESSAGES/*.mo", "mo"),
+                     ("gimp-help-zh-cn", "usr/share/gimp/2.0/help/zh_CN/**/*.html", "html"),
+                     ("debian-faq-zh-cn", "usr/share/doc/debian/FAQ/zh-cn/*.html", "html")], 36),
+    "zh_tw": Script("zh_tw", "big5", "big5", lambda o: 0x4E00 <= o <= 0x9FFF, ["zh_TW"],
+                    [("debian-reference-zh-tw", "usr/share/debian-reference/*.zh-tw.html", "html"),
+                     ("libreoffice-help-zh-tw", LO + "/zh-TW/**/*.html", "html"),
+                     ("libreoffice-l10n-zh-tw", LOUI + "/zh_TW/LC_MESSAGES/*.mo", "mo")], 36),
+    "ru": Script("ru", "koi8_r", "single", lambda o: 0x400 <= o <= 0x4FF, ["ru"],
+                 [("libreoffice-help-ru", LO + "/ru/**/*.html", "html"),
+                  ("libreoffice-l10n-ru", LOUI + "/ru/LC_MESSAGES/*.mo", "mo"),
+                  ("debian-faq-ru", "usr/share/doc/debian/FAQ/ru/*.html", "html"),
+                  ("gimp-help-ru", "usr/share/gimp/2.0/help/ru/**/*.html", "html"),
+                  ("fortunes-ru", "usr/share/games/fortunes/ru/*", "text")], 70),
+    "latin": Script("latin", "cp1252", "single", lambda o: chr(o).isalpha(), ["de", "fr", "es"],
+                    [("debian-reference-de", "usr/share/debian-reference/*.de.html", "html"),
+                     ("debian-reference-fr", "usr/share/debian-reference/*.fr.html", "html"),
+                     ("debian-reference-es", "usr/share/debian-reference/*.es.html", "html"),
+                     ("debian-faq-de", "usr/share/doc/debian/FAQ/de/*.html", "html"),
+                     ("debian-faq-fr", "usr/share/doc/debian/FAQ/fr/*.html", "html"),
+                     ("libreoffice-help-de", LO + "/de/**/*.html", "html"),
+                     ("libreoffice-help-fr", LO + "/fr/**/*.html", "html"),
+                     ("libreoffice-help-es", LO + "/es/**/*.html", "html")], 70),
+}
+# Catalogues of names (countries, languages, keyboards) teach nothing of prose.
+MO_SKIP = ("iso_", "xkeyboard-config")
+
+
+def script_lines(script, root, exclude):
+    """Tidied lines of the script's text that encode whole in its encoding."""
+    lines = []
+    seen = set()
+    used = collections.Counter()
+    dropped = 0
+    inputs = []
+    for package, pattern, kind in script.sources:
+        for path in sorted(glob.glob(os.path.join(root, pattern), recursive=True)):
+            if not path.endswith((".dat", ".u8")):  # a fortune file's index, a link
+                inputs.append((package, path, kind))
+    for lang in script.languages:
+        for path in sorted(glob.glob(f"/usr/share/locale/{lang}/LC_MESSAGES/*.mo")):
+            name = os.path.basename(path)
+            if not name.startswith(MO_SKIP):
+                inputs.append((name, path, "mo"))
+    for package, path, kind in inputs:
+        if kind == "mo":
+            raw = mo_lines(path)
+        else:
+            text = read_file(path)
+            raw = html_lines(text, cjk=script.layout != "single") if kind == "html" else text.split("\n")
+        for line in raw:
+            # Messages and plain text keep their runs of spaces, as manual
+            # pages and mail do; a page's layout is not its text.
+            line = line.replace("\xa0", " ").replace("\t", " ")
+            line = re.sub(r"\s+", " ", line).strip() if kind == "html" else line.strip()
+            if not line or not any(script.alphabet(ord(ch)) for ch in line if ord(ch) >= 0x80):
+                continue
+            if line in seen or excluded(line, exclude):
+                continue
+            seen.add(line)
+            # A character the encoding lacks would join its neighbours
+            # into pairs that never occur: such a line is left out.
+            if any(script.char_id(ch) is None for ch in line):
+                dropped += 1
+                continue
+            lines.append(line)
+            used[package] += len(line)
+    print(f"{dropped} lines left out for characters outside {script.codec}", file=sys.stderr)
+    return lines, used
+
+
+def wrapped_words(lines, width):
+    """Manual pages break lines between words near the width; every other
+    long line is broken so, so the model sees lines start and end mid-text."""
+    out = []
+    for i, s in enumerate(lines):
+        if width and i % 2 and len(s) > width:
+            out += textwrap.wrap(s, width)
+        else:
+            out.append(s)
+    return out
+
+
+def spaced(lines, every):
+    """Chinese manual pages and mail often put spaces between words; every
+    `every`-th line gets spaces between some of its characters, so the model
+    has seen a word stand alone between spaces."""
+    import random
+    out = []
+    for i, s in enumerate(lines):
+        if every and i % every == 1:
+            rng = random.Random(i)
+            t = []
+            for j, ch in enumerate(s):
+                t.append(ch)
+                if (j + 1 < len(s) and ord(ch) >= 0x3000 and ord(s[j + 1]) >= 0x3000
+                        and rng.random() < 0.45):
+                    t.append(" ")
+            s = "".join(t)
+        out.append(s)
+    return out
+
+
+def use_script(script):
+    """Makes the model's numbering and classes those of `script`."""
+    global VOCAB, INVALID_ID, NUM_CLASSES, DEFINED, char_class, char_id
+    VOCAB = script.vocab
+    INVALID_ID = VOCAB - 1
+    NUM_CLASSES = 21
+    DEFINED = lambda c: c < NUM_ASCII or script.char_of_id(c) is not None
+    char_class = script.char_class
+    char_id = script.char_id
 
 
 def main():
@@ -482,6 +772,11 @@ def main():
     ap.add_argument("--wrap", type=int, default=36, help="width at which every other long line is broken")
     ap.add_argument("--no-dictionary", action="store_true", help="leave the dictionary's words out")
     ap.add_argument("--dump-text", help="write the training sentences here")
+    ap.add_argument("--script", choices=["ja"] + sorted(SCRIPTS), default="ja",
+                    help="the script to model (ja: the packages named at the top)")
+    ap.add_argument("--min-word", type=int, default=1, help="words seen fewer times are left out")
+    ap.add_argument("--root", default="/tmp/skarvel-train/root",
+                    help="where the packages of the other scripts are unpacked")
     args = ap.parse_args()
 
     exclude = set()
@@ -490,10 +785,15 @@ def main():
             line = re.sub(r"\s+", " ", line).strip()
             if line:
                 exclude.add(line)
-    lines, used = collect(exclude)
+    script = SCRIPTS.get(args.script)
+    if script:
+        use_script(script)
+        lines, used = script_lines(script, args.root, exclude)
+    else:
+        lines, used = collect(exclude)
     for path in args.extra:
         for s in sentences(read_file(path).split("\n")):
-            if s not in exclude and not any(x in s for x in exclude_long(exclude)):
+            if not excluded(s, exclude):
                 lines.append(s)
                 used[os.path.basename(path)] += len(s)
     if not lines:
@@ -501,10 +801,20 @@ def main():
     if args.dump_text:
         with open(args.dump_text, "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
-    seqs = encode_lines(wrapped(lines, args.wrap))
-    words = encode_lines(dictionary_words()) if not args.no_dictionary else []
+    if script:
+        if script.name.startswith("zh"):
+            lines = spaced(lines, 3)
+        seqs = encode_lines(wrapped(lines, script.wrap) if script.layout != "single"
+                            else wrapped_words(lines, script.wrap))
+    else:
+        seqs = encode_lines(wrapped(lines, args.wrap))
+    words = encode_lines(dictionary_words()) if not (args.no_dictionary or script) else []
     if words:
         print(f"{DICTIONARY[0]}: {len(words)} words", file=sys.stderr)
+    global LEXICON
+    if script and script.layout == "single":
+        LEXICON = lexicon(seqs, args.min_word)
+        print(f"{len(LEXICON)} words", file=sys.stderr)
     p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, words, args.min_trigram)
     p3, mass = class_model(seqs, p_uni)
     size, nbi, ntri = write_model(args.output, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass)

@@ -27,11 +27,16 @@ Commands:
                     then "highlight N" (the bytes the tool highlights), or
                     "highlight -" when fewer than two bytes lie from the caret
                     on and the tool leaves the selection alone
-  recover --encoding euc-jp|shift_jis
-                    put back the high bits that a 7-bit mail path stripped from
-                    Japanese text: at each byte a language model picks among the
-                    readings the EUC or S-JIS tool offers, or leaves the byte;
+  recover --encoding euc-jp|shift_jis|euc-kr|gb2312|big5|koi8-r|windows-1252
+                    put back the high bits that a 7-bit mail path stripped:
+                    at each byte a language model of the script picks among the
+                    characters that setting high bits gives, or leaves the byte;
                     the text keeps its length, intact lines stay as they are
+                    (also sjis, eucjp, cp1252, iso-8859-1, ...; any case);
+                    with --explain, also write on standard error one line
+                    "uncertain S:E margin M" for each stretch [S, E) where
+                    another reading came close (M below 4: at least 1/55 as
+                    likely as the one taken), to check by hand
   auto [--explain] [--dry-run]
                     find out which damage the text suffered (quoted-printable,
                     JIS without ESC, stripped high bits, ROT13, mojibake) and
@@ -64,6 +69,9 @@ Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage,
 3 the selection or caret lies outside the text (nothing is written).
 )";
 
+// One stretch whose recovery was a close call, as `recover --explain` lists it.
+inline constexpr const char* kUncertainSpan = "uncertain %lld:%lld margin %.1f\n";
+
 inline constexpr const char* kTryHelp = "Try 'skarvel-repair --help'.";
 
 // Usage problems; %s is the offending argument where there is one.
@@ -75,9 +83,14 @@ inline constexpr const char* kBadOffset = "'%s' is not a byte offset";
 inline constexpr const char* kBadSelection = "'%s' is not a selection S:E";
 inline constexpr const char* kBadTool = "unknown tool '%s' (sjis, euc or general)";
 inline constexpr const char* kToolMissing = "candidates needs --tool sjis|euc|general";
-inline constexpr const char* kBadEncoding = "unknown encoding '%s' (euc-jp or shift_jis)";
-inline constexpr const char* kEncodingMissing = "recover needs --encoding euc-jp|shift_jis";
+inline constexpr const char* kBadEncoding =
+    "unknown encoding '%s' (euc-jp, shift_jis, euc-kr, gb2312, big5, koi8-r or windows-1252)";
+inline constexpr const char* kEncodingMissing =
+    "recover needs --encoding euc-jp|shift_jis|euc-kr|gb2312|big5|koi8-r|windows-1252";
 inline constexpr const char* kEncodingNotHere = "--encoding belongs to the recover command only";
+inline constexpr const char* kExplainNotHere = "--explain belongs to the recover command only";
+inline constexpr const char* kExplainWholeText =
+    "--explain works on the whole text, without --select or --show-selection";
 inline constexpr const char* kToolNotHere = "--tool belongs to the candidates command only";
 inline constexpr const char* kCaretAndSelect = "--caret and --select cannot be combined";
 inline constexpr const char* kOutTwice = "-o and --in-place cannot be combined";

@@ -47,11 +47,7 @@ std::optional<ToolKind> ParseTool(std::string_view s) {
 }
 
 std::optional<StrippedEncoding> ParseEncoding(std::string_view s) {
-    std::string lower(s);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const auto& info : StrippedEncodings()) {
-        if (lower == info.name) return info.id;
-    }
+    if (const StrippedEncodingInfo* info = FindStrippedEncoding(s)) return info->id;
     return std::nullopt;
 }
 
@@ -104,6 +100,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                 if (!value(v)) return fail(Format(kMissingValue, arg));
                 o.tool = ParseTool(v);
                 if (!o.tool) return fail(Format(kBadTool, v));
+            } else if (arg == "--explain") {
+                o.bExplain = true;
             } else if (arg == "--encoding") {
                 if (!value(v)) return fail(Format(kMissingValue, arg));
                 o.encoding = ParseEncoding(v);
@@ -137,6 +135,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (o.command != Command::Candidates && o.tool) return fail(kToolNotHere);
     if (o.command == Command::Recover && !o.encoding) return fail(kEncodingMissing);
     if (o.command != Command::Recover && o.encoding) return fail(kEncodingNotHere);
+    if (o.bExplain && o.command != Command::Recover) return fail(kExplainNotHere);
+    if (o.bExplain && (o.select || o.bShowSelection)) return fail(kExplainWholeText);
     if (o.caret && o.select) return fail(kCaretAndSelect);
     if (o.bInPlace && !o.outPath.empty()) return fail(kOutTwice);
     if (o.bInPlace && o.inPath.empty()) return fail(kInPlaceNeedsFile);

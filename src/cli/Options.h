@@ -28,6 +28,7 @@ struct Options {
     Command command = Command::Rot13;
     std::optional<ToolKind> tool;
     std::optional<StrippedEncoding> encoding;  // recover only
+    bool bExplain = false;                     // recover only
     std::optional<Offset> caret;
     // As given: start may exceed end, which is reported against the text.
     std::optional<Selection> select;

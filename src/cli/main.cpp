@@ -231,6 +231,17 @@ int RunStreaming(const Options& o, StreamRepair kind, InputFile& in) {
     return 0;
 }
 
+// Below this margin (natural log units) `recover --explain` lists a stretch:
+// another reading was at least 1/55 as likely as the one taken.
+constexpr double kExplainMargin = 4.0;
+
+void ListUncertain(StrippedTextRecoverer& recoverer) {
+    for (const UncertainSpan& u : recoverer.TakeUncertain()) {
+        std::fprintf(stderr, kUncertainSpan, static_cast<long long>(u.start),
+                     static_cast<long long>(u.end), u.margin);
+    }
+}
+
 // Recovery of stripped high bits over the whole text, in pieces: the engine
 // holds back only the bytes whose reading is not yet settled.
 int RunRecoverStreaming(const Options& o, InputFile& in) {
@@ -239,10 +250,12 @@ int RunRecoverStreaming(const Options& o, InputFile& in) {
     if (!CaretInsideStream(o, in, input, head)) return kExitOutside;
     OutputFile out(OutputPath(o));
     StrippedTextRecoverer recoverer(*o.encoding);
+    if (o.bExplain) recoverer.ExplainBelow(kExplainMargin);
     ByteString settled;
     auto flush = [&] {
         out.Write(settled.data(), settled.size());
         settled.clear();
+        if (o.bExplain) ListUncertain(recoverer);
     };
     recoverer.Feed(head, settled);
     ByteString().swap(head);

@@ -1,20 +1,29 @@
 #include "recover/CharModel.h"
 
+#include <algorithm>
 #include <cstring>
 
-// The model file is linked into the program as it is, so the binary needs no
-// data files at run time and the build needs no generator.
-asm(".section .rodata\n"
-    ".balign 16\n"
-    ".globl skarvel_recover_model\n"
-    "skarvel_recover_model:\n"
-    ".incbin \"" SKARVEL_RECOVER_MODEL
-    "\"\n"
-    ".globl skarvel_recover_model_end\n"
-    "skarvel_recover_model_end:\n"
-    ".previous\n");
-extern "C" const unsigned char skarvel_recover_model[];
-extern "C" const unsigned char skarvel_recover_model_end[];
+// The model files are linked into the program as they are, so the binary
+// needs no data files at run time and the build needs no generator.
+#define SKARVEL_MODEL(symbol, file)                     \
+    asm(".section .rodata\n"                            \
+        ".balign 16\n"                                  \
+        ".globl " #symbol "\n" #symbol                  \
+        ":\n"                                           \
+        ".incbin \"" SKARVEL_RECOVER_MODEL_DIR "/" file \
+        "\"\n"                                          \
+        ".globl " #symbol "_end\n" #symbol              \
+        "_end:\n"                                       \
+        ".previous\n");                                 \
+    extern "C" const unsigned char symbol[];            \
+    extern "C" const unsigned char symbol##_end[];
+
+SKARVEL_MODEL(skarvel_model_ja, "ja.bin")
+SKARVEL_MODEL(skarvel_model_ko, "ko.bin")
+SKARVEL_MODEL(skarvel_model_zh_cn, "zh_cn.bin")
+SKARVEL_MODEL(skarvel_model_zh_tw, "zh_tw.bin")
+SKARVEL_MODEL(skarvel_model_ru, "ru.bin")
+SKARVEL_MODEL(skarvel_model_latin, "latin.bin")
 
 namespace skarvel::recover {
 
@@ -28,13 +37,6 @@ bool In(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
 CharId Jis(unsigned row, unsigned cell) {
     return static_cast<CharId>(kJisBase + (row - 1) * 94 + (cell - 1));
-}
-
-std::uint32_t Mix32(std::uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return static_cast<std::uint32_t>(k);
 }
 
 class Reader {
@@ -63,12 +65,6 @@ private:
     std::size_t m_at = 0;
     bool m_ok = true;
 };
-
-std::size_t TableSize(std::size_t entries) {
-    std::size_t size = 16;
-    while (size < entries * 2) size <<= 1;
-    return size;
-}
 
 }  // namespace
 
@@ -106,11 +102,37 @@ CharId SjisCharId(const unsigned char* b, int n) {
     return Jis(row, cell);
 }
 
-const CharModel& CharModel::BuiltIn() {
-    static const CharModel model(
-        skarvel_recover_model,
-        static_cast<std::size_t>(skarvel_recover_model_end - skarvel_recover_model));
-    return model;
+const CharModel& CharModel::BuiltIn(Script script) {
+    // Each is parsed the first time its script is asked for.
+    const auto load = [](const unsigned char* begin, const unsigned char* end) {
+        return CharModel(begin, static_cast<std::size_t>(end - begin));
+    };
+    switch (script) {
+        case Script::Japanese: {
+            static const CharModel m = load(skarvel_model_ja, skarvel_model_ja_end);
+            return m;
+        }
+        case Script::Korean: {
+            static const CharModel m = load(skarvel_model_ko, skarvel_model_ko_end);
+            return m;
+        }
+        case Script::SimplifiedChinese: {
+            static const CharModel m = load(skarvel_model_zh_cn, skarvel_model_zh_cn_end);
+            return m;
+        }
+        case Script::TraditionalChinese: {
+            static const CharModel m = load(skarvel_model_zh_tw, skarvel_model_zh_tw_end);
+            return m;
+        }
+        case Script::Cyrillic: {
+            static const CharModel m = load(skarvel_model_ru, skarvel_model_ru_end);
+            return m;
+        }
+        case Script::Latin:
+            break;
+    }
+    static const CharModel m = load(skarvel_model_latin, skarvel_model_latin_end);
+    return m;
 }
 
 CharModel::CharModel(const unsigned char* data, std::size_t size) {
@@ -122,7 +144,8 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     r.Read(vocab);
     r.Read(nBi);
     r.Read(nTri);
-    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version != 1 || vocab != kVocabulary) {
+    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version < 1 || version > 3 ||
+        vocab < 129 || vocab > 0xFFFF) {
         return;
     }
     std::vector<std::uint16_t> uni, weight, biNext, biCost, biWeight, triNext, triCost;
@@ -143,92 +166,131 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     r.ReadArray(cls, vocab);
     r.ReadArray(classTri, std::size_t{nClasses} * nClasses * nClasses);
     r.ReadArray(classMass, nClasses);
+    // Version 2 adds which numbers are characters of the encoding, version 3
+    // the words of an alphabetic script.
+    std::vector<std::uint8_t> defined;
+    if (version >= 2) r.ReadArray(defined, (std::size_t{vocab} + 7) / 8);
+    std::uint64_t letterClasses = 0;
+    std::uint32_t nWords = 0;
+    std::vector<std::uint32_t> words;
+    if (version == 3) {
+        r.Read(letterClasses);
+        r.Read(nWords);
+        r.ReadArray(words, nWords);
+        if (!std::is_sorted(words.begin(), words.end())) return;
+    }
     if (!r.Ok() || biStart[vocab] != nBi || triStart[nBi] != nTri) return;
     for (const auto c : cls) {
         if (c >= nClasses) return;
     }
 
-    m_bi.assign(TableSize(nBi), BigramSlot{});
-    m_tri.assign(TableSize(nTri), kEmptyTri);
-    const std::size_t biMask = m_bi.size() - 1;
-    const std::size_t triMask = m_tri.size() - 1;
+    // Every row must lie inside the next level and be sorted, so a search
+    // in it is sound.
     for (std::uint32_t b = 0; b < vocab; ++b) {
         if (biStart[b] > biStart[b + 1] || biStart[b + 1] > nBi) return;
         for (std::uint32_t i = biStart[b]; i < biStart[b + 1]; ++i) {
-            const std::uint32_t c = biNext[i];
-            if (c >= vocab || triStart[i] > triStart[i + 1] || triStart[i + 1] > nTri) return;
-            const std::uint32_t key = b << 14 | c;
-            std::size_t h = Mix32(key) & biMask;
-            while (m_bi[h].key != kEmpty) h = (h + 1) & biMask;
-            m_bi[h] = {key, biCost[i], biWeight[i]};
+            if (biNext[i] >= vocab || (i > biStart[b] && biNext[i] <= biNext[i - 1])) return;
+            if (triStart[i] > triStart[i + 1] || triStart[i + 1] > nTri) return;
             for (std::uint32_t j = triStart[i]; j < triStart[i + 1]; ++j) {
-                const std::uint64_t tkey = std::uint64_t{key} << 14 | triNext[j];
-                std::size_t t = Mix32(tkey) & triMask;
-                while (m_tri[t] != kEmptyTri) t = (t + 1) & triMask;
-                m_tri[t] = tkey << 16 | triCost[j];
+                if (triNext[j] >= vocab || (j > triStart[i] && triNext[j] <= triNext[j - 1])) {
+                    return;
+                }
             }
         }
     }
+    m_biStart = std::move(biStart);
+    m_biNext = std::move(biNext);
+    m_bi.resize(nBi);
+    for (std::uint32_t i = 0; i < nBi; ++i) m_bi[i] = {biCost[i], biWeight[i], triStart[i]};
+    m_bi.push_back({0, 0, nTri});
+    m_triNext = std::move(triNext);
+    m_triCost = std::move(triCost);
     m_nClasses = nClasses;
+    m_inClass.resize(vocab);
+    for (std::uint32_t c = 0; c < vocab; ++c) m_inClass[c] = uni[c] - classMass[cls[c]];
     m_class = std::move(cls);
     m_classTri = std::move(classTri);
     m_classMass = std::move(classMass);
+    m_defined = std::move(defined);
+    // An open-addressed set, half full: a word is found in a probe or two,
+    // where a search of the sorted list took seventeen. 0 marks a free slot.
+    if (!words.empty()) {
+        std::size_t size = 16;
+        while (size < words.size() * 2) size <<= 1;
+        m_words.assign(size, 0);
+        for (const std::uint32_t w : words) {
+            if (w == 0) {
+                m_bWordZero = true;
+                continue;
+            }
+            std::size_t h = (w * 0x9E3779B1u) & (size - 1);
+            while (m_words[h] != 0) h = (h + 1) & (size - 1);
+            m_words[h] = w;
+        }
+    }
+    m_letter.assign(vocab, false);
+    for (std::uint32_t c = 0; c < vocab; ++c) m_letter[c] = (letterClasses >> m_class[c]) & 1;
+    m_noChar = static_cast<CharId>(vocab - 1);
     m_uni = std::move(uni);
     m_weight = std::move(weight);
 }
 
-const CharModel::BigramSlot* CharModel::FindBigram(CharId b, CharId c) const {
-    const std::uint32_t key = std::uint32_t{b} << 14 | c;
-    const std::size_t mask = m_bi.size() - 1;
-    for (std::size_t h = Mix32(key) & mask;; h = (h + 1) & mask) {
-        if (m_bi[h].key == key) return &m_bi[h];
-        if (m_bi[h].key == kEmpty) return nullptr;
+bool CharModel::KnownWord(std::uint32_t hash) const {
+    if (hash == 0) return m_bWordZero;
+    const std::size_t mask = m_words.size() - 1;
+    for (std::size_t h = (hash * 0x9E3779B1u) & mask;; h = (h + 1) & mask) {
+        if (m_words[h] == hash) return true;
+        if (m_words[h] == 0) return false;
     }
 }
 
-bool CharModel::FindTrigram(CharId a, CharId b, CharId c, std::uint16_t& cost) const {
-    const std::uint64_t key = (std::uint64_t{a} << 28) | (std::uint64_t{b} << 14) | c;
-    const std::size_t mask = m_tri.size() - 1;
-    for (std::size_t h = Mix32(key) & mask;; h = (h + 1) & mask) {
-        const std::uint64_t v = m_tri[h];
-        if (v == kEmptyTri) return false;
-        if ((v >> 16) == key) {
-            cost = static_cast<std::uint16_t>(v & 0xFFFF);
-            return true;
-        }
-    }
+CharModel::Context CharModel::FindBigram(CharId b, CharId c) const {
+    const auto first = m_biNext.begin() + m_biStart[b];
+    const auto last = m_biNext.begin() + m_biStart[b + 1];
+    const auto at = std::lower_bound(first, last, c);
+    return at != last && *at == c ? static_cast<Context>(at - m_biNext.begin()) : kNoContext;
 }
 
-double CharModel::ContextWeight(CharId a, CharId b) const {
-    const BigramSlot* s = FindBigram(a, b);
-    return s ? s->weight * kScale : 0.0;
+bool CharModel::FindTrigram(Context ab, CharId c, std::uint16_t& cost) const {
+    const auto first = m_triNext.begin() + m_bi[ab].triStart;
+    const auto last = m_triNext.begin() + m_bi[ab + 1].triStart;
+    const auto at = std::lower_bound(first, last, c);
+    if (at == last || *at != c) return false;
+    cost = m_triCost[static_cast<std::size_t>(at - m_triNext.begin())];
+    return true;
 }
 
 double CharModel::ClassCost(CharId a, CharId b, CharId c) const {
     const std::size_t k = m_nClasses;
     const std::uint16_t classCost = m_classTri[(m_class[a] * k + m_class[b]) * k + m_class[c]];
-    return (classCost + static_cast<int>(m_uni[c]) - m_classMass[m_class[c]]) * kScale;
+    return (classCost + m_inClass[c]) * kScale;
 }
 
-double CharModel::BigramCost(CharId a, CharId b, CharId c) const {
-    if (const BigramSlot* s = FindBigram(b, c)) return s->cost * kScale;
-    return m_weight[b] * kScale + ClassCost(a, b, c);
-}
-
-double CharModel::CostAfter(double contextWeight, CharId a, CharId b, CharId c) const {
-    const double bigram = BigramCost(a, b, c);
+int CharModel::TrigramCost(Context ab, CharId c) const {
     std::uint16_t cost;
-    const double trigram = FindTrigram(a, b, c, cost) ? cost * kScale : contextWeight + bigram;
+    return ab != kNoContext && FindTrigram(ab, c, cost) ? cost : -1;
+}
+
+double CharModel::CostAfter(Context ab, Context bc, CharId a, CharId b, CharId c) const {
+    return CostWith(TrigramCost(ab, c), ab, bc, a, b, c);
+}
+
+double CharModel::CostWith(int tri, Context ab, Context bc, CharId a, CharId b, CharId c) const {
+    const double byClass = ClassCost(a, b, c);
+    const double bigram =
+        bc != kNoContext ? m_bi[bc].cost * kScale : m_weight[b] * kScale + byClass;
+    const double trigram =
+        tri >= 0 ? tri * kScale : (ab != kNoContext ? m_bi[ab].weight * kScale : 0.0) + bigram;
     // The trigrams of a few million characters are sure of themselves far
     // beyond what they have seen. A weighted geometric mean with the bigram
     // and with the class model tempers them: rare words and short ASCII
     // tokens come out much better, on the dev texts and on held-out text alike.
     return kTrigramShare * trigram + kBigramShare * bigram +
-           (1.0 - kTrigramShare - kBigramShare) * ClassCost(a, b, c);
+           (1.0 - kTrigramShare - kBigramShare) * byClass;
 }
 
 double CharModel::Cost(CharId a, CharId b, CharId c) const {
-    return CostAfter(ContextWeight(a, b), a, b, c);
+    return CostAfter(FindBigram(a, b), FindBigram(b, c), a, b, c);
 }
 
 }  // namespace skarvel::recover

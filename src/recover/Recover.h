@@ -1,22 +1,28 @@
 #pragma once
-// Recovery of Japanese text whose high bits a 7-bit mail path stripped.
+// Recovery of text whose high bits a 7-bit mail path stripped: Japanese,
+// Korean, Chinese, Russian and Western European.
 //
-// At every byte the choices are the readings that the matching repair tool
-// offers there, plus leaving the byte as it is; a character trigram model
-// scores every sequence of choices and the most likely one overwrites the
-// bytes. The result always has the input's length. Bytes that still have their
-// high bit, and the characters they begin, are intact and stay as they are;
-// so do all bytes where the tools offer nothing.
+// At every byte the choices are the characters that setting high bits there
+// can give (for Japanese, the readings the matching repair tool offers), plus
+// leaving the byte as it is; a character trigram model of the encoding's
+// script scores every sequence of choices and the most likely one overwrites
+// the bytes. The result always has the input's length. Bytes that still have
+// their high bit, and the characters they begin, are intact and stay as they
+// are; so do all bytes where nothing else can be read.
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "tools/Candidates.h"
 #include "view/EditBuffer.h"
 
 namespace skarvel {
 
-enum class StrippedEncoding { EucJp, ShiftJis };
+enum class StrippedEncoding { EucJp, ShiftJis, EucKr, Gb2312, Big5, Koi8R, Windows1252 };
 
 // Every encoding the recovery knows, in one table, so callers that try them
 // all (the command line, automatic repair, the editor's choice) pick up a new
@@ -25,7 +31,14 @@ struct StrippedEncodingInfo {
     StrippedEncoding id;
     const char* name;     // as the command line and explanations write it
     const char* icuName;  // the converter that decodes the recovered bytes
+    // Other names users type for it, compared without regard to case; the
+    // list ends with nullptr.
+    const char* const* aliases;
 };
+
+// The encoding that `name`, one of its aliases or its converter's name
+// names, in any case.
+const StrippedEncodingInfo* FindStrippedEncoding(std::string_view name);
 
 std::span<const StrippedEncodingInfo> StrippedEncodings();
 const StrippedEncodingInfo& InfoOf(StrippedEncoding encoding);
@@ -39,10 +52,60 @@ struct PreferredReading {
     bool bLeave = true;  // the reading leaves the bytes as they are
 };
 
-// The reading preferred at offset p when a character starts there, judged
-// from the text around p (a few hundred bytes either side), so a tool window
-// can ask at every step. p must lie inside the text.
+// The repair tool whose fields PreferredReadingAt answers in: the S-JIS and
+// EUC tools for Japanese, the General tool for the others.
+ToolKind ToolOf(StrippedEncoding encoding);
+
+// The reading that the recovery of the whole text takes at offset p, so a
+// tool's advice and the one-step recovery never disagree. The line holding p
+// is read as the tool walks it: being repaired, so the bytes already
+// repaired in it do not make it an intact line. Walking a text from its
+// start and taking every reading advised thus gives what
+// RecoverStrippedHighBits gives for it. Where p lies inside a character of
+// the recovery, the best reading with a character starting at p. A text
+// longer than StrippedAdvice::kWholeText is read in a window of whole lines
+// around p reaching far past where the recovery settles.
+// `candidate` counts in the fields of `tool`, by default ToolOf(encoding).
 PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p);
+PreferredReading PreferredReadingAt(const ByteString& text, StrippedEncoding encoding, Offset p,
+                                    ToolKind tool);
+
+// PreferredReadingAt for a tool window that asks at every step: the
+// recovery is kept while the text and the line asked about stay the same.
+class StrippedAdvice {
+public:
+    PreferredReading At(const ByteString& text, StrippedEncoding encoding, Offset p);
+    PreferredReading At(const ByteString& text, StrippedEncoding encoding, Offset p, ToolKind tool);
+
+    // One reading of the recovery: where it starts, and the bytes it writes.
+    struct Advised {
+        Offset start = 0;
+        PreferredReading reading;
+        std::array<unsigned char, 3> bytes{};
+    };
+
+private:
+    static std::vector<Advised> Readings(const ByteString& text, Offset lo, Offset hi,
+                                         StrippedEncoding encoding, Offset repairing,
+                                         Offset boundary);
+    // Texts up to this size are recovered whole for the advice; a longer one
+    // in a window of this reach around the line asked about.
+    static constexpr Offset kWholeText = Offset{1} << 18;
+    static constexpr Offset kReach = Offset{1} << 15;
+    bool m_bValid = false;
+    ByteString m_text;
+    StrippedEncoding m_encoding = StrippedEncoding::EucJp;
+    Offset m_lineStart = 0;
+    std::vector<Advised> m_readings;  // by start
+};
+
+// A stretch of the text whose recovery was a close call: another reading of
+// bytes [start, end) was only `margin` less likely (in natural log units).
+struct UncertainSpan {
+    Offset start = 0;
+    Offset end = 0;
+    double margin = 0;
+};
 
 // The same recovery over a text that arrives in pieces, in bounded memory:
 // bytes are written once every likely reading of the text so far agrees on
@@ -63,11 +126,17 @@ public:
     // The text has ended: appends the rest.
     void Finish(ByteString& out);
 
+    // From now on, notes the stretches whose reading won by less than
+    // `margin` over another.
+    void ExplainBelow(double margin);
+    // The stretches noted in the bytes written so far, in order, each once.
+    std::vector<UncertainSpan> TakeUncertain();
+
     static constexpr Offset kMaxPending = 16384;
 
 private:
     class Impl;
-    friend PreferredReading PreferredReadingAt(const ByteString&, StrippedEncoding, Offset);
+    friend class StrippedAdvice;
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -6,7 +6,7 @@ namespace skarvel {
 
 namespace {
 
-std::optional<StrippedEncoding> ModelOf(ToolKind kind) {
+std::optional<StrippedEncoding> ModelOf(ToolKind kind, const ToolFields& fields) {
     switch (kind) {
         case ToolKind::Sjis:
             return StrippedEncoding::ShiftJis;
@@ -15,7 +15,7 @@ std::optional<StrippedEncoding> ModelOf(ToolKind kind) {
         case ToolKind::General:
             break;
     }
-    return std::nullopt;
+    return fields.ShownEncoding();
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ void ToolFrame::Analyse() {
 void ToolFrame::Advise(const ByteString& text) {
     m_preferred.reset();
     m_nMarked = 0;
-    if (const std::optional<StrippedEncoding> model = ModelOf(m_kind)) {
-        m_preferred = PreferredReadingAt(text, *model, m_nPos);
+    if (const std::optional<StrippedEncoding> model = ModelOf(m_kind, m_fields)) {
+        m_preferred = m_advice.At(text, *model, m_nPos, m_kind);
         const int k = m_preferred->candidate;
         // A reading that leaves the bytes is no repair, even where a field
         // happens to show those same bytes.

@@ -19,8 +19,10 @@ public:
     virtual bool IsWindowEnabled() const = 0;
     virtual void ParkFocus() = 0;
     // Marks candidate k as the reading the text most likely had; 0: no mark.
-    // Only the Shift-JIS and EUC tools mark a candidate.
     virtual void MarkField(int /*k*/) {}
+    // The encoding the window shows the text in, when recovery knows it: the
+    // General tool advises in that encoding's terms, and in no other.
+    virtual std::optional<StrippedEncoding> ShownEncoding() const { return std::nullopt; }
 };
 
 class ToolFrame {
@@ -58,6 +60,7 @@ private:
     ModifiedFlag* m_pDoc;
     CandidateSet m_cand;
     std::optional<PreferredReading> m_preferred;
+    StrippedAdvice m_advice;  // the recovery the advice is read from, kept between steps
     int m_nMarked = 0;
 };
 

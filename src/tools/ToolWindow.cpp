@@ -173,6 +173,13 @@ bool ToolWindow::eventFilter(QObject* o, QEvent* e) {
     return false;
 }
 
+std::optional<StrippedEncoding> ToolWindow::ShownEncoding() const {
+    if (const StrippedEncodingInfo* info = FindStrippedEncoding(DisplayCodecIcuName(Codec()))) {
+        return info->id;
+    }
+    return std::nullopt;
+}
+
 DisplayCodec ToolWindow::Codec() const {
     if (m_codec) return *m_codec;
     return m_pHost ? m_pHost->ToolCodec() : DisplayCodec::Latin1;
@@ -211,8 +218,9 @@ void ToolWindow::OnFieldFocus(int k) {
 }
 
 bool ToolWindow::OnEnter() {
-    // The General tool has no model: Enter keeps meaning nothing there.
-    if (!Live() || m_pFrame->Kind() == ToolKind::General) return false;
+    // The General tool has a model only while the view shows an encoding
+    // that recovery knows; without one Enter keeps meaning nothing there.
+    if (!Live() || (m_pFrame->Kind() == ToolKind::General && !m_pFrame->Preferred())) return false;
     // The same path as a click on the marked field.
     m_bApplying = true;
     m_pFrame->ApplyPreferred();

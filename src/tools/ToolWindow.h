@@ -68,6 +68,7 @@ public:
     bool IsWindowEnabled() const override;
     void ParkFocus() override;
     void MarkField(int k) override;
+    std::optional<StrippedEncoding> ShownEncoding() const override;
 
     QDialog* Dialog() const { return m_pDialog; }
     ToolFrame* Frame() const { return m_pFrame; }

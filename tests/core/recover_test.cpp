@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,6 +243,249 @@ TEST(PreferredReadingAt, AnswersInTheToolsTerms) {
         EXPECT_EQ(got.candidate, c.want.candidate) << c.name;
         EXPECT_EQ(got.bLeave, c.want.bLeave) << c.name;
     }
+}
+
+// A mail as it reaches a user: English headers, a Japanese body in
+// paragraphs with blank lines between, a table set with tabs, quoted lines;
+// LF line ends.
+ByteString Mail(const Encoding& e) {
+    const std::string name = e.kind == StrippedEncoding::EucJp ? "eucjp" : "sjis";
+    std::ifstream f(SKARVEL_TEST_DATA "/mail_lf_" + name + ".txt", std::ios::binary);
+    EXPECT_TRUE(f) << name;
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The intact text's line ends, from `from` on, written as `end`: there a 0x0A
+// is only ever a line end.
+ByteString WithLineEnds(const ByteString& text, const char* end, std::size_t from = 0) {
+    ByteString out = text.substr(0, from);
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            out += end;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+struct LineEnds {
+    const char* name;
+    ByteString (*make)(const ByteString& lf);
+};
+
+const LineEnds kLineEnds[] = {
+    {"LF", [](const ByteString& t) { return t; }},
+    {"CR LF", [](const ByteString& t) { return WithLineEnds(t, "\r\n"); }},
+    {"lone CR", [](const ByteString& t) { return WithLineEnds(t, "\r"); }},
+    // Headers with CR LF, the body as it was.
+    {"mixed",
+     [](const ByteString& t) {
+         const std::size_t body = t.find("\n\n") + 1;
+         return WithLineEnds(t.substr(0, body), "\r\n") + t.substr(body);
+     }},
+};
+
+// Line ends, blank lines and tabs are bytes that a stripped Shift_JIS lead
+// byte (0x8A, 0x8D, 0x89) also turns into; they stay what they were.
+TEST(RecoverStrippedHighBits, KeepsTheLayoutOfAMail) {
+    for (const Encoding& e : kEncodings) {
+        for (const LineEnds& l : kLineEnds) {
+            const ByteString mail = l.make(Mail(e));
+            EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(mail), e.kind)), Hex(mail))
+                << e.label << ", " << l.name;
+        }
+    }
+}
+
+// Pressing Enter in the S-JIS or EUC tool from `from` until `to` (the end
+// of the text): the advised reading taken where there is one, else the
+// character stepped over.
+ByteString EnterThrough(ByteString text, StrippedEncoding kind, Offset from = 0,
+                        std::optional<Offset> to = std::nullopt) {
+    const ToolKind tool = kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
+    StrippedAdvice advice;
+    Offset p = from;
+    while (p + 1 < static_cast<Offset>(text.size()) && (!to || p < *to)) {
+        const PreferredReading r = advice.At(text, kind, p);
+        if (r.bLeave || r.candidate == 0) {
+            p += std::max<Offset>(1, r.length);
+            continue;
+        }
+        const ByteString c = ComputeCandidates(tool, text, p).cand[r.candidate - 1];
+        text.replace(static_cast<std::size_t>(p), c.size(), c);
+        p += static_cast<Offset>(c.size());
+    }
+    return text;
+}
+
+TEST(StrippedAdvice, EnterThroughAMailGivesTheRecovery) {
+    for (const Encoding& e : kEncodings) {
+        for (const LineEnds& l : kLineEnds) {
+            const ByteString stripped = Stripped(l.make(Mail(e)));
+            EXPECT_EQ(Hex(EnterThrough(stripped, e.kind)),
+                      Hex(RecoverStrippedHighBits(stripped, e.kind)))
+                << e.label << ", " << l.name;
+        }
+    }
+}
+
+// In a text too long to be recovered whole at every step, the advice for a
+// line far inside it still walks to what the recovery of the whole gives.
+TEST(StrippedAdvice, WalksALineOfALongTextAsTheWholeRecovery) {
+    for (const Encoding& e : kEncodings) {
+        const ByteString mail = Stripped(Mail(e));
+        ByteString text;
+        while (text.size() < 300000) text += mail;
+        const ByteString whole = RecoverStrippedHighBits(text, e.kind);
+        // The body's first line of tabs, in a copy of the mail in the middle.
+        const std::size_t from = text.size() / 2 / mail.size() * mail.size() + mail.find('\t');
+        const std::size_t to = from + 40;
+        text = EnterThrough(text, e.kind, static_cast<Offset>(text.rfind('\n', from) + 1),
+                            static_cast<Offset>(to));
+        EXPECT_EQ(Hex(text.substr(from, to - from)), Hex(whole.substr(from, to - from))) << e.label;
+    }
+}
+
+// After the user chose a reading against the advice, the advice for the
+// rest is read from the text as it now is, not from what it was.
+TEST(StrippedAdvice, FollowsTheTextAfterAnOverride) {
+    for (const Encoding& e : kEncodings) {
+        const ToolKind tool = e.kind == StrippedEncoding::EucJp ? ToolKind::Euc : ToolKind::Sjis;
+        const ByteString stripped = Stripped(Encode("明日の会議は三時からです。\n", e.iconvName));
+        StrippedAdvice advice;
+        for (Offset at = 0; at + 2 < static_cast<Offset>(stripped.size()); at += 2) {
+            const PreferredReading advised = advice.At(stripped, e.kind, at);
+            const CandidateSet offer = ComputeCandidates(tool, stripped, at);
+            for (int k = 1; k <= offer.count; ++k) {
+                const ByteString& c = offer.cand[k - 1];
+                if (c.empty() || k == advised.candidate) continue;
+                ByteString text = stripped;
+                text.replace(static_cast<std::size_t>(at), c.size(), c);
+                const Offset next = at + static_cast<Offset>(c.size());
+                const PreferredReading got = advice.At(text, e.kind, next);
+                const PreferredReading fresh = PreferredReadingAt(text, e.kind, next);
+                EXPECT_EQ(got.length, fresh.length) << e.label << " at " << at << ", field " << k;
+                EXPECT_EQ(got.candidate, fresh.candidate)
+                    << e.label << " at " << at << ", field " << k;
+                EXPECT_EQ(got.bLeave, fresh.bLeave) << e.label << " at " << at << ", field " << k;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace skarvel
+
+namespace skarvel {
+namespace {
+
+// The other scripts, each with sentences of the kind its mail carries.
+struct Script {
+    StrippedEncoding kind;
+    const char* iconvName;
+    std::array<const char*, 3> sentences;
+};
+
+const Script kScripts[] = {
+    {StrippedEncoding::EucKr,
+     "EUC-KR",
+     {"파일을 열 수 없습니다.\r\n", "설정 파일은 홈 디렉터리에 있습니다.\r\n",
+      "이 명령은 선택한 셀의 값을 반환합니다.\r\n"}},
+    {StrippedEncoding::Gb2312,
+     "GB2312",
+     {"无法打开文件。\r\n", "配置文件位于主目录中。\r\n", "此命令返回所选单元格的值。\r\n"}},
+    {StrippedEncoding::Big5,
+     "BIG5",
+     {"無法開啟檔案。\r\n", "設定檔位於主目錄中。\r\n", "此命令傳回所選儲存格的值。\r\n"}},
+    {StrippedEncoding::Koi8R,
+     "KOI8-R",
+     {"Не удалось открыть файл.\r\n", "Файл настроек находится в домашнем каталоге.\r\n",
+      "Эта команда возвращает значение выбранной ячейки.\r\n"}},
+    {StrippedEncoding::Windows1252,
+     "WINDOWS-1252",
+     {"Le fichier de configuration se trouve dans le répertoire personnel.\r\n",
+      "Die Größe der Datei ist unbekannt.\r\n",
+      "No se puede abrir el archivo de configuración.\r\n"}},
+};
+
+std::string JoinedOf(const Script& s) {
+    std::string all;
+    for (const char* line : s.sentences) all += line;
+    return all;
+}
+
+TEST(RecoverStrippedHighBits, EveryScriptComesBack) {
+    for (const Script& s : kScripts) {
+        const char* name = InfoOf(s.kind).name;
+        for (const char* line : s.sentences) {
+            const ByteString sent = Encode(line, s.iconvName);
+            EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), s.kind)), Hex(sent))
+                << name << ": " << line;
+        }
+        // Intact text stays as it is.
+        const ByteString intact = Encode(JoinedOf(s), s.iconvName);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(intact, s.kind)), Hex(intact)) << name;
+        // A text repaired by hand up to the middle of its second line: the
+        // repaired part stays, the stripped rest comes back.
+        const std::string second = s.sentences[1];
+        std::size_t mid = second.size() / 2;
+        while ((static_cast<unsigned char>(second[mid]) & 0xC0) == 0x80) ++mid;
+        const ByteString head = Encode(s.sentences[0] + second.substr(0, mid), s.iconvName);
+        const ByteString half = head + Stripped(intact.substr(head.size()));
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(half, s.kind)), Hex(intact)) << name;
+    }
+}
+
+// The General tool, walked with Enter through a stripped text, gives what
+// the one-step recovery gives.
+TEST(StrippedAdvice, GeneralToolWalkGivesTheRecovery) {
+    for (const Script& s : kScripts) {
+        ByteString text = Stripped(Encode(JoinedOf(s), s.iconvName));
+        const ByteString recovered = RecoverStrippedHighBits(text, s.kind);
+        ASSERT_EQ(ToolOf(s.kind), ToolKind::General);
+        StrippedAdvice advice;
+        Offset p = 0;
+        while (p + 1 < static_cast<Offset>(text.size())) {
+            const PreferredReading r = advice.At(text, s.kind, p, ToolKind::General);
+            if (r.bLeave || r.candidate == 0) {
+                p += std::max<Offset>(1, r.length);
+                continue;
+            }
+            const ByteString c =
+                ComputeCandidates(ToolKind::General, text, p).cand[r.candidate - 1];
+            text.replace(static_cast<std::size_t>(p), c.size(), c);
+            p += static_cast<Offset>(c.size());
+        }
+        EXPECT_EQ(Hex(text), Hex(recovered)) << InfoOf(s.kind).name;
+    }
+}
+
+TEST(FindStrippedEncoding, KnowsTheNamesUsersType) {
+    const std::pair<const char*, StrippedEncoding> names[] = {
+        {"euc-jp", StrippedEncoding::EucJp},
+        {"EUCJP", StrippedEncoding::EucJp},
+        {"euc_jp", StrippedEncoding::EucJp},
+        {"Shift_JIS", StrippedEncoding::ShiftJis},
+        {"sjis", StrippedEncoding::ShiftJis},
+        {"SHIFT-JIS", StrippedEncoding::ShiftJis},
+        {"euc-kr", StrippedEncoding::EucKr},
+        {"gb2312", StrippedEncoding::Gb2312},
+        {"EUC-CN", StrippedEncoding::Gb2312},
+        {"Big5", StrippedEncoding::Big5},
+        {"koi8-r", StrippedEncoding::Koi8R},
+        {"windows-1252", StrippedEncoding::Windows1252},
+        {"ISO-8859-1", StrippedEncoding::Windows1252},
+        // A converter's name, as a window's display encoding gives it.
+        {"windows-31j", StrippedEncoding::ShiftJis},
+    };
+    for (const auto& [name, kind] : names) {
+        const StrippedEncodingInfo* info = FindStrippedEncoding(name);
+        ASSERT_TRUE(info) << name;
+        EXPECT_EQ(info->id, kind) << name;
+    }
+    EXPECT_FALSE(FindStrippedEncoding("utf-8"));
+    EXPECT_FALSE(FindStrippedEncoding("euc"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The Shift-JIS and EUC tools on a real X server, with the model's advice:
+// The Shift-JIS, EUC and General tools on a real X server, with the model's advice:
 // the field that holds the likely reading is marked, and Enter in the tool
 // window takes it. Every key goes through the X server (xdotool), as a
 // user's keys do.
@@ -157,9 +157,71 @@ TEST_F(RecoverToolsTest, EnterRepairsAStrippedMessage) {
     EXPECT_TRUE(sawMark);
 }
 
+// An ordinary Unix mail (English headers, LF line ends, blank lines, a
+// table set with tabs), stripped: Enter from its start to its end in each
+// tool gives byte for byte what the one-step recovery gives, which is the
+// mail as it was sent.
+TEST_F(RecoverToolsTest, EnterThroughAStrippedMailGivesTheRecovery) {
+    struct Case {
+        const char* file;
+        int command;
+        ToolKind kind;
+        StrippedEncoding encoding;
+    };
+    const Case cases[] = {
+        {"mail_lf_sjis.txt", ID_SJIS, ToolKind::Sjis, StrippedEncoding::ShiftJis},
+        {"mail_lf_eucjp.txt", ID_EUC, ToolKind::Euc, StrippedEncoding::EucJp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray raw = ReadFile(QStringLiteral(SKARVEL_TEST_DATA "/") + c.file);
+        const ByteString original(raw.constData(), static_cast<size_t>(raw.size()));
+        ByteString stripped = original;
+        for (char& b : stripped) b = static_cast<char>(b & 0x7F);
+        const ByteString recovered = RecoverStrippedHighBits(stripped, c.encoding);
+        ToolWindow* t = OpenOn(stripped, 0, c.command, c.kind);
+        ASSERT_TRUE(t);
+        const Offset n = static_cast<Offset>(stripped.size());
+        int presses = 0;
+        while (Sel().start < n - 1 && presses < 1000 && !HasFailure()) {
+            ++presses;
+            Enter();
+        }
+        EXPECT_EQ(HexBytes(Text()), HexBytes(recovered));
+        EXPECT_EQ(HexBytes(Text()), HexBytes(original));
+    }
+}
+
+// The General tool advises in the encoding the window shows: with Latin-1
+// on show (which Windows-1252 covers), Enter from the start of stripped
+// Western European text to its end gives the text as it was sent.
+TEST_F(RecoverToolsTest, GeneralToolEnterRecoversTheShownEncoding) {
+    const ByteString original =
+        "Le r\xE9pertoire personnel est cr\xE9\xE9.\r\nDie Gr\xF6\xDF"
+        "e der Datei ist unbekannt.\r\n";
+    ByteString stripped = original;
+    for (char& b : stripped) b = static_cast<char>(b & 0x7F);
+    ToolWindow* t = OpenOn(stripped, 0, ID_GENERAL, ToolKind::General);
+    ASSERT_TRUE(t);
+    View()->setCodec(DisplayCodec::Latin1);
+    t->Frame()->Refresh();
+    bool sawMark = false;
+    const Offset n = static_cast<Offset>(stripped.size());
+    int presses = 0;
+    while (Sel().start < n - 1 && presses < 200 && !HasFailure()) {
+        ++presses;
+        sawMark = sawMark || MarkedField(t) > 0;
+        Enter();
+    }
+    EXPECT_TRUE(sawMark);
+    EXPECT_EQ(HexBytes(Text()),
+              HexBytes(RecoverStrippedHighBits(stripped, StrippedEncoding::Windows1252)));
+    EXPECT_EQ(HexBytes(Text()), HexBytes(original));
+}
+
 // Where the model reads the bytes as they stand, no field is marked and
-// Enter steps over the character; the General tool has no model and Enter
-// still means nothing there.
+// Enter steps over the character; the General tool on an encoding that
+// recovery does not know (UTF-8) has no model, and Enter means nothing there.
 TEST_F(RecoverToolsTest, EnterWhereTheBytesStandStepsOverTheCharacter) {
     struct Row {
         const char* name;
@@ -180,6 +242,10 @@ TEST_F(RecoverToolsTest, EnterWhereTheBytesStandStepsOverTheCharacter) {
         SCOPED_TRACE(r.name);
         ToolWindow* t = OpenOn(Hex(r.bytes), r.caret, r.command, r.kind);
         ASSERT_TRUE(t);
+        if (r.kind == ToolKind::General) {
+            View()->setCodec(DisplayCodec::Utf8);
+            t->Frame()->Refresh();
+        }
         EXPECT_EQ(MarkedField(t), 0);
         if (r.kind == ToolKind::General) {
             Key("Return");
