@@ -844,8 +844,9 @@ TEST_F(AutoRepairTest, TextThatIsFineOffersNothingToApply) {
     EXPECT_EQ(Text(), mail);
 }
 
-// Every encoding recovery knows is offered, the window's own first; the
-// recovered text is shown in the encoding chosen.
+// Every encoding recovery knows is offered, the one the text reads best in
+// (else the window's own) first; the recovered text is shown in the encoding
+// chosen.
 TEST_F(ViewTest, RecoverStrippedAsksForTheEncoding) {
     const ByteString original = DataFile("message_sjis.txt");
     Load(DataFile("message_sjis_stripped.txt"));
@@ -868,6 +869,35 @@ TEST_F(ViewTest, RecoverStrippedAsksForTheEncoding) {
     EXPECT_EQ(offered, all);
     EXPECT_EQ(Text(), original);
     EXPECT_EQ(View()->codec(), DisplayCodec::ShiftJis);
+
+    // The encodings beyond Japanese: recovered, and shown as what they now are.
+    const struct {
+        const char* choose;
+        DisplayCodec codec;
+        const char* text;
+    } others[] = {
+        {"euc-kr", DisplayCodec::EucKr, "안녕하세요. 오늘 회의는 오후 세 시에 시작합니다.\r\n"},
+        {"koi8-r", DisplayCodec::Koi8R, "Привет, мир. Сегодня хорошая погода.\r\n"},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.choose);
+        const ByteString whole = *EncodeText(c.codec, QString::fromUtf8(c.text));
+        ByteString stripped = whole;
+        for (char& b : stripped) b = static_cast<char>(b & 0x7F);
+        Load(stripped);
+        QString first;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            first = dlg->comboBoxItems().value(0);
+            dlg->setTextValue(QString::fromLatin1(c.choose));
+            dlg->accept();
+        });
+        Choose(kRecoverStripped);
+        EXPECT_EQ(first, c.choose) << "the encoding automatic repair finds is offered first";
+        EXPECT_EQ(Text(), whole);
+        EXPECT_EQ(View()->codec(), c.codec);
+    }
 }
 
 }  // namespace
