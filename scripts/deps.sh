@@ -8,6 +8,6 @@ $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
     build-essential cmake ninja-build pkg-config clang \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
-    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev libicu-dev libx11-dev libfontconfig-dev \
+    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libicu-dev libx11-dev libfontconfig-dev \
     xvfb xauth openbox xdotool x11-utils imagemagick \
     fonts-ipafont-gothic fonts-dejavu-core poppler-utils qprint python3 nkf

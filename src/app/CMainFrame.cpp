@@ -32,6 +32,9 @@ namespace {
 
 constexpr int kMaxWindowListEntries = 9;
 
+// The command table's texts as the user's language has them.
+QString Tr(const char* text) { return QCoreApplication::translate("Commands", text); }
+
 const char* IndicatorText(int id) {
     switch (id) {
         case ID_INDICATOR_CAPS:
@@ -109,8 +112,8 @@ void CMainFrame::CreateActions() {
     for (const Command& c : CommandTable()) {
         auto* action = new QAction(this);
         action->setData(c.id);
-        if (c.text) action->setText(QString::fromLatin1(c.text));
-        action->setStatusTip(QString::fromLatin1(c.prompt));
+        if (c.text) action->setText(Tr(c.text));
+        action->setStatusTip(Tr(c.prompt));
         if (c.icon)
             action->setIcon(SvgIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.icon))));
         action->setCheckable(c.checkable);
@@ -130,14 +133,14 @@ QList<QMenu*> CMainFrame::BuildMenu(std::span<const MenuEntry> entries) {
     QMenu* stack[3] = {};
     for (const MenuEntry& e : entries) {
         if (e.popup) {
-            QMenu* m = e.depth == 0 ? new QMenu(QString::fromLatin1(e.popup), this)
-                                    : stack[e.depth - 1]->addMenu(QString::fromLatin1(e.popup));
+            QMenu* m = e.depth == 0 ? new QMenu(Tr(e.popup), this)
+                                    : stack[e.depth - 1]->addMenu(Tr(e.popup));
             connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
             if (e.depth == 0) {
                 top.append(m);
                 // A closed menu leaves no prompt behind.
                 connect(m, &QMenu::aboutToHide, this,
-                        [this] { m_pMessagePane->setText(QString::fromLatin1(kIdleMessage)); });
+                        [this] { m_pMessagePane->setText(Tr(kIdleMessage)); });
                 if (QLatin1String(e.popup) == QLatin1String("&Window")) {
                     m_pWindowMenu = m;
                     connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateWindowMenu(m); });
@@ -181,7 +184,7 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
-    m_pMessagePane = new QLabel(QString::fromLatin1(kIdleMessage), bar);
+    m_pMessagePane = new QLabel(Tr(kIdleMessage), bar);
     m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
     bar->addWidget(m_pMessagePane, 1);
     m_pEncodingPane = new QToolButton(bar);
@@ -191,7 +194,7 @@ void CMainFrame::CreateStatusBar() {
     m_pEncodingPane->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_pEncodingPane->setFocusPolicy(Qt::NoFocus);
     m_pEncodingPane->setMenu(EncodingMenu());
-    m_pEncodingPane->setToolTip(QString::fromLatin1(kEncodingPaneTip));
+    m_pEncodingPane->setToolTip(Tr(kEncodingPaneTip));
     m_pEncodingPane->setStatusTip(m_pEncodingPane->toolTip());
     bar->addPermanentWidget(m_pEncodingPane);
     m_pPositionPane = new QLabel(bar);
@@ -200,10 +203,9 @@ void CMainFrame::CreateStatusBar() {
     m_pPositionPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // Wide enough for the longest selection a document can hold, so the pane
     // never jumps while the caret moves.
-    m_pPositionPane->setMinimumWidth(
-        m_pPositionPane->fontMetrics().horizontalAdvance(
-            QString::fromLatin1(kPositionSelection).arg(65534).arg(65534).arg(65534)) +
-        12);
+    m_pPositionPane->setMinimumWidth(m_pPositionPane->fontMetrics().horizontalAdvance(
+                                         Tr(kPositionSelection).arg(65534).arg(65534).arg(65534)) +
+                                     12);
     bar->addPermanentWidget(m_pPositionPane);
     const int* layout = IndicatorLayout();
     for (int i = 1; i < 4; ++i) {
@@ -246,11 +248,10 @@ void CMainFrame::UpdatePanes() {
     if (!view) return;
     m_pEncodingPane->setText(DisplayCodecName(view->codec()));
     const Selection sel = view->selection();
-    const QString where = sel.start == sel.end ? QString::fromLatin1(kPositionCaret).arg(sel.start)
-                                               : QString::fromLatin1(kPositionSelection)
-                                                     .arg(sel.start)
-                                                     .arg(sel.end)
-                                                     .arg(sel.end - sel.start);
+    const QString where =
+        sel.start == sel.end
+            ? Tr(kPositionCaret).arg(sel.start)
+            : Tr(kPositionSelection).arg(sel.start).arg(sel.end).arg(sel.end - sel.start);
     m_pPositionPane->setText(where);
 }
 
@@ -273,7 +274,7 @@ void CMainFrame::UpdateRecentFileMenu() {
             a->setText(list.GetDisplayName(i, cwd));
             a->setVisible(true);
         } else if (i == 0) {
-            a->setText(QString::fromLatin1(kRecentFilePlaceholder));
+            a->setText(Tr(kRecentFilePlaceholder));
             a->setVisible(true);
         } else {
             a->setVisible(false);
@@ -391,8 +392,7 @@ void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
 bool CMainFrame::event(QEvent* e) {
     if (e->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-        if (m_pMessagePane)
-            m_pMessagePane->setText(tip.isEmpty() ? QString::fromLatin1(kIdleMessage) : tip);
+        if (m_pMessagePane) m_pMessagePane->setText(tip.isEmpty() ? Tr(kIdleMessage) : tip);
         return true;
     }
     if (e->type() == QEvent::WindowTitleChange && !m_bSettingCaption && m_pMdiArea) {

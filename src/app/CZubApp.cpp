@@ -17,6 +17,7 @@
 #include "framework/Prompt.h"
 #include "framework/StartupProbe.h"
 #include "framework/SvgIcon.h"
+#include "framework/Translations.h"
 #include "view/CZubView.h"
 
 namespace skarvel {
@@ -35,7 +36,10 @@ CZubApp::CZubApp(Options options) : m_options(std::move(options)), m_docManager(
 CZubApp::~CZubApp() {
     // Windows go before the documents they show.
     m_pMainFrame.reset();
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        g_app = nullptr;
+        RemoveTranslations();
+    }
 }
 
 CZubApp* CZubApp::Instance() { return g_app; }
@@ -43,6 +47,8 @@ CZubApp* CZubApp::Instance() { return g_app; }
 QString CZubApp::MessageCaption() { return Text(MessageId::AppCaption); }
 
 bool CZubApp::InitInstance(const QString& commandLine) {
+    // 0. The interface's language, before any text is shown.
+    InstallTranslations(m_options.locale);
     SetMessageCaption(MessageCaption());
     // 1. Every dialog and message box: grey with black text.
     SetDialogBkColor(QColor(192, 192, 192), Qt::black);

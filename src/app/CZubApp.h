@@ -3,6 +3,7 @@
 // template, the main window, and the commands that work with or without a
 // document.
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -25,6 +26,8 @@ public:
         // Empty: <executable name>.ini in the user's configuration directory.
         QString profilePath;
         bool show = true;  // tests may keep the main window hidden
+        // The interface's language comes from this locale (the system's by default).
+        QLocale locale = QLocale();
     };
 
     explicit CZubApp(Options options);

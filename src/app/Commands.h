@@ -5,6 +5,7 @@
 // main window builds its actions, menus, toolbar and shortcuts from these
 // tables in one loop each, so a text is written in exactly one place.
 
+#include <QtGlobal>
 #include <span>
 
 namespace skarvel {
@@ -133,11 +134,12 @@ const int* IndicatorLayout();          // 4 panes, 0 = message pane
 // Texts of the application itself.
 inline constexpr const char* kMainTitle = "Skarvel";
 inline constexpr const char* kStartupCaption = "Skarvel v1.2";
-inline constexpr const char* kIdleMessage = "For Help, press F1";
-inline constexpr const char* kRecentFilePlaceholder = "Recent File";
+inline constexpr const char* kIdleMessage = QT_TRANSLATE_NOOP("Commands", "For Help, press F1");
+inline constexpr const char* kRecentFilePlaceholder = QT_TRANSLATE_NOOP("Commands", "Recent File");
 // Status-bar panes: the caret's byte offset, or a selection's start, end and length.
-inline constexpr const char* kPositionCaret = "Byte %1";
-inline constexpr const char* kPositionSelection = "Bytes %1-%2 (%3)";
-inline constexpr const char* kEncodingPaneTip = "Display encoding of the active window";
+inline constexpr const char* kPositionCaret = QT_TRANSLATE_NOOP("Commands", "Byte %1");
+inline constexpr const char* kPositionSelection = QT_TRANSLATE_NOOP("Commands", "Bytes %1-%2 (%3)");
+inline constexpr const char* kEncodingPaneTip =
+    QT_TRANSLATE_NOOP("Commands", "Display encoding of the active window");
 
 }  // namespace skarvel

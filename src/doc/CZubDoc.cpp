@@ -12,7 +12,7 @@ namespace {
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void Report(FileOperation op, FileError cause, const QString& path) {
-    AfxMessageBox(QString::fromStdString(FileErrorMessage(op, cause, path.toStdString())),
+    AfxMessageBox(Text(FileErrorMessageId(op, cause)).replace(QStringLiteral("%1"), path),
                   MsgButtons::Ok, MsgIcon::Exclamation);
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/Document.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -11,7 +12,10 @@
 
 namespace skarvel {
 
-QString Text(MessageId id) { return QString::fromUtf8(MessageText(id)); }
+QString Text(MessageId id) {
+    // The table's texts are whole literals, so the view's data ends in a NUL.
+    return QCoreApplication::translate("Messages", MessageText(id).data());
+}
 
 Document::Document() = default;
 Document::~Document() = default;
@@ -121,9 +125,9 @@ bool Document::SaveModified() {
     if (!m_bModified) return true;
     const std::string name =
         SaveQuestionName(m_strPathName.toStdString(), m_strTitle.toStdString());
-    const std::string text = FormatMessage(MessageText(MessageId::SaveChanges), name);
-    switch (
-        AfxMessageBox(QString::fromStdString(text), MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    const QString text =
+        Text(MessageId::SaveChanges).replace(QStringLiteral("%1"), QString::fromStdString(name));
+    switch (AfxMessageBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
         case MsgResult::Yes:
             return DoFileSave();
         case MsgResult::No:

@@ -16,7 +16,7 @@ namespace skarvel {
 class DocTemplate;
 enum class MessageId;
 
-// A text of the program's message table as a QString.
+// A text of the program's message table, in the user's language.
 QString Text(MessageId id);
 
 class Document : public QObject {

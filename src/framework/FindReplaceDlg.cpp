@@ -23,23 +23,26 @@ namespace {
 
 // The dialogs' own texts.
 struct Texts {
-    const char* findTitle = "Find";
-    const char* replaceTitle = "Replace";
-    const char* findWhat = "Fi&nd what:";
-    const char* replaceWith = "Re&place with:";
-    const char* wholeWord = "Match &whole word only";
-    const char* matchCase = "Match &case";
-    const char* direction = "Direction";
-    const char* up = "&Up";
-    const char* down = "&Down";
-    const char* findNext = "&Find Next";
-    const char* replace = "&Replace";
-    const char* replaceAll = "Replace &All";
-    const char* cancel = "Cancel";
-    const char* notFound = "Cannot find \"%1\".";
-    const char* wrappedToStart = "Passed the end of the text; found from the start.";
-    const char* wrappedToEnd = "Passed the start of the text; found from the end.";
-    const char* cannotEncode = "\"%1\" cannot be written in %2, so this text cannot hold it.";
+    const char* findTitle = QT_TRANSLATE_NOOP("FindReplaceDlg", "Find");
+    const char* replaceTitle = QT_TRANSLATE_NOOP("FindReplaceDlg", "Replace");
+    const char* findWhat = QT_TRANSLATE_NOOP("FindReplaceDlg", "Fi&nd what:");
+    const char* replaceWith = QT_TRANSLATE_NOOP("FindReplaceDlg", "Re&place with:");
+    const char* wholeWord = QT_TRANSLATE_NOOP("FindReplaceDlg", "Match &whole word only");
+    const char* matchCase = QT_TRANSLATE_NOOP("FindReplaceDlg", "Match &case");
+    const char* direction = QT_TRANSLATE_NOOP("FindReplaceDlg", "Direction");
+    const char* up = QT_TRANSLATE_NOOP("FindReplaceDlg", "&Up");
+    const char* down = QT_TRANSLATE_NOOP("FindReplaceDlg", "&Down");
+    const char* findNext = QT_TRANSLATE_NOOP("FindReplaceDlg", "&Find Next");
+    const char* replace = QT_TRANSLATE_NOOP("FindReplaceDlg", "&Replace");
+    const char* replaceAll = QT_TRANSLATE_NOOP("FindReplaceDlg", "Replace &All");
+    const char* cancel = QT_TRANSLATE_NOOP("FindReplaceDlg", "Cancel");
+    const char* notFound = QT_TRANSLATE_NOOP("FindReplaceDlg", "Cannot find \"%1\".");
+    const char* wrappedToStart =
+        QT_TRANSLATE_NOOP("FindReplaceDlg", "Passed the end of the text; found from the start.");
+    const char* wrappedToEnd =
+        QT_TRANSLATE_NOOP("FindReplaceDlg", "Passed the start of the text; found from the end.");
+    const char* cannotEncode = QT_TRANSLATE_NOOP(
+        "FindReplaceDlg", "\"%1\" cannot be written in %2, so this text cannot hold it.");
 };
 constexpr Texts kText;
 

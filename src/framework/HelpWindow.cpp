@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "framework/Prompt.h"
+#include "framework/Translations.h"
 
 namespace skarvel {
 
@@ -23,8 +24,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* forward = new QPushButton(tr("&Forward"), this);
     back->setEnabled(false);
     forward->setEnabled(false);
-    connect(contents, &QPushButton::clicked, this,
-            [this] { m_pBrowser->setSource(QUrl(QString::fromLatin1(kContents))); });
+    connect(contents, &QPushButton::clicked, this, [this] {
+        m_pBrowser->setSource(QUrl(LocalizedHelpPage(QString::fromLatin1(kContents))));
+    });
     connect(back, &QPushButton::clicked, m_pBrowser, &QTextBrowser::backward);
     connect(forward, &QPushButton::clicked, m_pBrowser, &QTextBrowser::forward);
     connect(m_pBrowser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
@@ -45,7 +47,7 @@ HelpWindow* HelpWindow::Show(const char* page) {
         g_help = new HelpWindow(MainWindow());
         g_help->setAttribute(Qt::WA_DeleteOnClose);
     }
-    g_help->m_pBrowser->setSource(QUrl(QString::fromLatin1(page)));
+    g_help->m_pBrowser->setSource(QUrl(LocalizedHelpPage(QString::fromLatin1(page))));
     g_help->show();
     g_help->raise();
     g_help->activateWindow();

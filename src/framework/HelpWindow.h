@@ -11,7 +11,8 @@ namespace skarvel {
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    // The pages of the program's help.
+    // The pages of the program's help, shown in the interface's language
+    // where a translated copy exists.
     static constexpr const char* kContents = "qrc:/help/index.html";
     static constexpr const char* kUsingHelp = "qrc:/help/using.html";
     static constexpr const char* kMainWindow = "qrc:/help/mainwindow.html";

@@ -1,5 +1,6 @@
 #include "repair/CAnalysisDlg.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -8,11 +9,35 @@
 
 namespace skarvel {
 
+// The report's lines as the translation tools see them; the report itself is
+// built, in English, by the repair logic.
+[[maybe_unused]] constexpr const char* kReportLines[] = {
+    QT_TRANSLATE_NOOP("Analysis", "Analysis report on selection:"),
+    QT_TRANSLATE_NOOP("Analysis", "Analysis report on document:"),
+    QT_TRANSLATE_NOOP("Analysis", "number of characters: %1"),
+    QT_TRANSLATE_NOOP("Analysis", "High bit found."),
+    QT_TRANSLATE_NOOP("Analysis", "High bit may have been stripped."),
+    QT_TRANSLATE_NOOP("Analysis", "Damaged JIS found."),
+    QT_TRANSLATE_NOOP("Analysis", "Can be repaired using Repair - JIS"),
+    QT_TRANSLATE_NOOP("Analysis", "Escape character found."),
+    QT_TRANSLATE_NOOP("Analysis", "Some characters have been converted to hex."),
+    QT_TRANSLATE_NOOP("Analysis", "Can be repaired using Repair - Hex to char"),
+};
+
 QString ReportLines(const ByteString& report) {
-    // The report is plain ASCII; each CR LF ends one line of the field.
-    QString text = QString::fromLatin1(report.data(), static_cast<qsizetype>(report.size()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    // The report is plain ASCII; each CR LF ends one line of the field, each
+    // line shown in the user's language.
+    const QString text = QString::fromLatin1(report.data(), static_cast<qsizetype>(report.size()));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QString count = QStringLiteral("number of characters: ");
+    for (QString& line : lines) {
+        if (line.startsWith(count))
+            line = QCoreApplication::translate("Analysis", "number of characters: %1")
+                       .arg(line.mid(count.size()));
+        else if (!line.trimmed().isEmpty())
+            line = QCoreApplication::translate("Analysis", line.toLatin1().constData());
+    }
+    return lines.join(u'\n');
 }
 
 CAnalysisDlg::CAnalysisDlg(QWidget* parent, const EditBuffer& view)

@@ -14,9 +14,14 @@ constexpr ControlPlace kFields[] = {
 };
 
 // No codec of its own: candidates read as the view shows its text.
-constexpr ToolTemplate kTemplate1012 = {
-    "General repair tool", 77,          44, {1020, 62, 29, 13, 6}, {1021, 62, 36, 13, 6}, kFields,
-    {1036, 58, 40, 1, 1},  std::nullopt};
+constexpr ToolTemplate kTemplate1012 = {QT_TRANSLATE_NOOP("Tools", "General repair tool"),
+                                        77,
+                                        44,
+                                        {1020, 62, 29, 13, 6},
+                                        {1021, 62, 36, 13, 6},
+                                        kFields,
+                                        {1036, 58, 40, 1, 1},
+                                        std::nullopt};
 
 }  // namespace
 

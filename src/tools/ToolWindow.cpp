@@ -1,5 +1,6 @@
 #include "tools/ToolWindow.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -53,7 +54,9 @@ qreal ToolScale(const QDialog* dialog, const ToolTemplate& t, const DialogUnits&
     // managers give even a tool window an icon and three buttons.
     const int bar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
     const qreal needCaption =
-        QFontMetrics(title).horizontalAdvance(QString::fromLatin1(t.caption)) * 1.15 + 5 * bar;
+        QFontMetrics(title).horizontalAdvance(QCoreApplication::translate("Tools", t.caption)) *
+            1.15 +
+        5 * bar;
     return std::max(scale, needCaption / du.X(t.cx));
 }
 
@@ -91,7 +94,7 @@ ToolWindow::ToolWindow(QDialog* dialog, const ToolTemplate& t, ToolHost* host)
     dialog->setParent(host->ToolOwner(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     dialog->setModal(false);
-    dialog->setWindowTitle(QString::fromLatin1(t.caption));
+    dialog->setWindowTitle(QCoreApplication::translate("Tools", t.caption));
     const DialogUnits du(dialog->font());
     const ToolUnits tu{du, ToolScale(dialog, t, du)};
     dialog->setFixedSize(tu.X(t.cx), tu.Y(t.cy));

@@ -134,18 +134,21 @@ void CZubView::OnKillFocus() {
 // lines of a window lie: the bytes a tool offers candidates for must not hide
 // behind it.
 void CZubView::KeepCaretClearOfTools() {
+    constexpr int kBorder = 6;  // a window frame's border, and room to breathe
     int below = 0;
     const QRect port(viewport()->mapToGlobal(QPoint()), viewport()->size());
     m_tools.ForEachOpen([&](ToolWindow* t) {
         QDialog* dlg = t->Dialog();
         if (!dlg->isVisible()) return;
         // Until the window manager has framed it, a window's frame is its
-        // inside; its title bar will push it down by about one bar.
+        // inside; its title bar and border will push it down by about one
+        // bar and a few pixels.
         QRect frame = dlg->frameGeometry();
         if (frame == dlg->geometry())
-            frame.setBottom(frame.bottom() +
+            frame.setBottom(frame.bottom() + kBorder +
                             dlg->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dlg));
-        if (frame.intersects(port)) below = std::max(below, frame.bottom() + 1 - port.top());
+        if (frame.intersects(port))
+            below = std::max(below, frame.bottom() + 1 + kBorder - port.top());
     });
     if (below > 0) keepCaretLineBelow(below);
 }

@@ -10,15 +10,11 @@
 #include <algorithm>
 
 #include "doc/Messages.h"
+#include "framework/Document.h"
 
 namespace skarvel {
 
 namespace {
-
-QString Text(MessageId id) {
-    const std::string_view t = MessageText(id);
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
 
 constexpr int kGap = 16;                           // screen pixels around and between sheets
 constexpr qreal kZoomFactors[] = {1.0, 2.0, 4.0};  // times the size that fits the window

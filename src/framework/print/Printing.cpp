@@ -16,17 +16,9 @@
 #include <cmath>
 
 #include "doc/Messages.h"
+#include "framework/Document.h"
 
 namespace skarvel {
-
-namespace {
-
-QString Text(MessageId id) {
-    const std::string_view t = MessageText(id);
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
-
-}  // namespace
 
 bool IsSystemFontName(const QFont& font) {
     return font.family().compare(QLatin1String("system"), Qt::CaseInsensitive) == 0;
@@ -96,9 +88,7 @@ void DrawFooter(QPainter& painter, const QRect& pageRect, const QFont& footerFon
     const QFontMetrics fm(footerFont);
     const QRect line(pageRect.left(), pageRect.bottom() + 1 - fm.height(), pageRect.width(),
                      fm.height());
-    painter.drawText(line, Qt::AlignCenter,
-                     QString::fromStdString(FormatMessage(MessageText(MessageId::PrintingPage),
-                                                          std::to_string(page))));
+    painter.drawText(line, Qt::AlignCenter, Text(MessageId::PrintingPage).arg(page));
     painter.restore();
 }
 
@@ -167,8 +157,7 @@ PrintProgressBox::PrintProgressBox(const QString& title, const QString& printerN
 void PrintProgressBox::SetPageCount(int) {}
 
 bool PrintProgressBox::StartPage(int page) {
-    m_pPage->setText(QString::fromStdString(
-        FormatMessage(MessageText(MessageId::PrintingPage), std::to_string(page))));
+    m_pPage->setText(Text(MessageId::PrintingPage).arg(page));
     // Let the box repaint and the Cancel button be clicked between pages.
     QCoreApplication::processEvents();
     return !m_bCancelled;
