@@ -1,11 +1,13 @@
 #include "diagnose/Diagnose.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +27,9 @@ namespace {
 // must then still beat the text as it stands by a clear margin.
 constexpr double kStepCost = 6.0;
 constexpr double kMargin = 10.0;
+// Two readings of a long text differ by chance in proportion to the square
+// root of its length; the margin grows with it.
+constexpr double kMarginPerRootChar = 0.5;
 // Per character, above this the text as it stands reads so badly that the
 // costly readings (ROT13, stripped high bits, double-byte misreads) are tried.
 constexpr double kOddPerChar = 3.8;
@@ -32,9 +37,13 @@ constexpr double kOddPerChar = 3.8;
 // Japanese) reads too badly to be left alone without trying double-byte
 // misreadings.
 constexpr double kGarbledPerChar = 8.0;
+// Per character, above this mostly-ASCII text may be text in a double-byte
+// encoding that lost its high bits.
+constexpr double kStrippedPerChar = 4.5;
+constexpr std::size_t kMinOddBytes = 80;
 constexpr std::size_t kBeam = 4;
 constexpr int kMaxSteps = 3;
-constexpr std::size_t kMaxRegion = 1 << 18;
+constexpr std::size_t kMaxRegion = 1 << 16;
 
 struct Reading {
     double cost = 0;
@@ -68,6 +77,11 @@ double CostOfAscii(std::string_view s) {
     double sum = 0;
     for (unsigned char c : s) {
         if (c == '\r') continue;
+        if (c >= 0x80) {
+            // Not ASCII: judged elsewhere; the next letter starts afresh.
+            prev = ' ';
+            continue;
+        }
         char32_t ch = c == '\t' ? ' ' : c;
         sum += m.Cost(prev, ch);
         prev = ch;
@@ -132,18 +146,36 @@ Reading BestReading(std::string_view bytes, const std::vector<std::string>* enco
 
 // --- the undo steps by name -------------------------------------------------
 
+// An "=XX" escape as encoders write it (upper-case hex digits), or a soft
+// line break. Decoding takes either case; only these tell the encoding.
 bool HasQpEscape(std::string_view s) {
+    auto upperHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     for (std::size_t i = s.find('='); i != std::string_view::npos; i = s.find('=', i + 1)) {
-        if (i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(s[i + 2])))
-            return true;
+        if (i + 2 < s.size() && upperHex(s[i + 1]) && upperHex(s[i + 2])) return true;
         if (i + 1 < s.size() && (s[i + 1] == '\n' || s[i + 1] == '\r')) return true;
     }
     return false;
 }
 
+// How many "=XX" escapes of bytes with the high bit the text holds.
+std::size_t QpHighEscapes(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = s.find('='); i != std::string_view::npos && i + 2 < s.size();
+         i = s.find('=', i + 1)) {
+        const unsigned char a = static_cast<unsigned char>(s[i + 1]);
+        n += ((a >= '8' && a <= '9') || (a >= 'A' && a <= 'F')) &&
+             std::isxdigit(static_cast<unsigned char>(s[i + 2]));
+    }
+    return n;
+}
+
+// A shift into JIS X 0208 that lost its ESC.
 bool HasJisRemains(std::string_view s) {
-    return s.find("$B") != std::string_view::npos || s.find("$@") != std::string_view::npos;
+    for (std::size_t i = s.find('$'); i != std::string_view::npos && i + 1 < s.size();
+         i = s.find('$', i + 1)) {
+        if ((s[i + 1] == 'B' || s[i + 1] == '@') && (i == 0 || s[i - 1] != '\x1b')) return true;
+    }
+    return false;
 }
 
 bool HasStrayControls(std::string_view s) {
@@ -199,6 +231,68 @@ bool HasDoubleByteDebris(std::string_view s) {
            s.find("\xEF\xBF\xBD") != std::string_view::npos;
 }
 
+// Whether the text reads as a quoted-printable encoder writes: every "=" an
+// escape or a soft line break; escapes only of bytes an encoder has to
+// escape (high bytes, controls, "=", blanks, and the punctuation some
+// gateways mangle), never of letters or digits; soft breaks only where a
+// line grew long; and at least one escape of a byte no text shows as it is
+// (soft breaks alone prove nothing: prose and code end lines with "=" too).
+bool LooksQpEncoded(std::string_view s) {
+    constexpr std::size_t kShortestBrokenLine = 50;
+    constexpr std::string_view kEscapable = "=\t !\"#$@[\\]^`{|}~";
+    bool bEvidence = false;
+    std::size_t lineStart = 0;
+    for (std::size_t i = s.find('='); i != std::string_view::npos; i = s.find('=', i + 1)) {
+        const std::size_t nl = i == 0 ? std::string_view::npos : s.rfind('\n', i - 1);
+        lineStart = nl == std::string_view::npos ? 0 : nl + 1;
+        if (i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            const int v = std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16);
+            if (v >= 0x80 || v < 0x20)
+                bEvidence = true;
+            else if (v >= 0x20 && v < 0x7F &&
+                     kEscapable.find(static_cast<char>(v)) == std::string_view::npos)
+                return false;
+            i += 2;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+        if (j == s.size() || s[j] == '\n' ||
+            (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n')) {
+            if (i - lineStart < kShortestBrokenLine) return false;
+            continue;
+        }
+        return false;
+    }
+    return bEvidence;
+}
+
+// Text that lost its high bits gets most of them back: a recovery that
+// touches only a few bytes of a text found a few odd words, not damage.
+bool ChangesMuch(std::string_view before, std::string_view after) {
+    std::size_t changed = 0;
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        changed += before[i] != after[i];
+        letters += before[i] != ' ' && before[i] != '\n' && before[i] != '\r' && before[i] != '\t';
+    }
+    return changed * 4 >= letters;
+}
+
+// Japanese text has kana in nearly every sentence; a few accented letters
+// that happen to pair up into kanji have none.
+bool ReadsAsJapanese(std::string_view bytes) {
+    std::u32string chars;
+    for (const char* e : {"UTF-8", "Shift_JIS", "EUC-JP"}) {
+        if (!diagnose::DecodeStrict(bytes, e, chars)) continue;
+        int kana = 0;
+        for (char32_t c : chars) kana += c >= 0x3041 && c <= 0x30FE;
+        if (kana >= 2) return true;
+    }
+    return false;
+}
+
 struct Candidate {
     std::string name;
     ByteString bytes;
@@ -207,7 +301,27 @@ struct Candidate {
 };
 
 // Every single step that changes s, without judging it.
-std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
+// Recovery reads a text best, and fastest, whole: a message's regions that
+// need it take their part of one recovery of the whole text. The recovery
+// keeps the length, so the part is the same bytes.
+struct WholeText {
+    static constexpr std::size_t kMaxWhole = std::size_t{1} << 20;
+    const ByteString* text = nullptr;
+    std::size_t begin = 0;  // of the region being searched
+    std::map<int, ByteString> recovered;
+
+    ByteString Recover(const ByteString& region, const StrippedEncodingInfo& info) {
+        if (!text || text->size() > kMaxWhole) return RecoverStrippedHighBits(region, info.id);
+        auto it = recovered.find(static_cast<int>(info.id));
+        if (it == recovered.end())
+            it = recovered
+                     .emplace(static_cast<int>(info.id), RecoverStrippedHighBits(*text, info.id))
+                     .first;
+        return it->second.substr(begin, region.size());
+    }
+};
+
+std::vector<Candidate> Expand(const ByteString& s, const std::string& last, WholeText& whole,
                               const Reading& reading) {
     const bool bOdd = IsOdd(reading, s);
     const bool bGarbled = PerChar(reading) > kGarbledPerChar;
@@ -215,7 +329,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
     auto add = [&](std::string name, ByteString r) {
         if (r != s) out.push_back({std::move(name), std::move(r), nullptr, {}});
     };
-    if (HasQpEscape(s)) add("qp-decode", diagnose::QpDecode(s));
+    if (HasQpEscape(s) && LooksQpEncoded(s)) add("qp-decode", diagnose::QpDecode(s));
     if (HasJisRemains(s)) add("jis-esc", RepairJis(s));
     const bool bEsc = s.find('\x1b') != ByteString::npos;
     // ROT13 works on ASCII letters: it comes before any step that makes
@@ -223,11 +337,18 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
     const bool bRot13Fits = last.empty() || last == "qp-decode" || last == "jis-esc";
     if (bRot13Fits && (bOdd || bEsc)) add("rot13", Rot13(s));
     const std::size_t high = HighBytes(s);
-    const bool bEsc7 = s.find('\x1b') != ByteString::npos;
-    if ((bOdd || HasStrayControls(s)) && high * 50 <= s.size() && !bEsc7) {
+    // Stripped text has no ESC bytes, and is not made of quoted-printable
+    // escapes of high bytes: those are other damage, undone first.
+    const bool bOtherDamage =
+        s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size();
+    const bool bStripped =
+        (PerChar(reading) > kStrippedPerChar && high * 50 <= s.size()) || HasStrayControls(s);
+    // Stripping happens on the way, to whatever the text was: its undoing
+    // comes first or not at all.
+    if (bStripped && !bOtherDamage && last.empty()) {
         for (const StrippedEncodingInfo& info : StrippedEncodings()) {
-            ByteString r = RecoverStrippedHighBits(s, info.id);
-            if (r == s) continue;
+            ByteString r = whole.Recover(s, info);
+            if (r == s || !ChangesMuch(s, r)) continue;
             out.push_back(
                 {std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
         }
@@ -252,6 +373,8 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
             }
             auto r = diagnose::Unmisread(s, t);
             if (!r || *r == s || HighBytes(*r) == 0) continue;
+            if (std::string_view(*r).find('\x1b') == std::string_view::npos && !ReadsAsJapanese(*r))
+                continue;
             out.push_back({std::string("mojibake read as ") + t.name,
                            std::move(*r),
                            diagnose::IsSingleByte(t) ? &kLegacySources : &kMisreadSources,
@@ -312,7 +435,7 @@ std::string StepName(const Candidate& c, const Reading& r) {
 }
 
 // Best first, the text as it stands among them.
-std::vector<Chain> Search(const ByteString& region) {
+std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
     std::vector<Chain> all;
     Chain identity{{}, region, BestReading(region)};
     all.push_back(identity);
@@ -321,7 +444,7 @@ std::vector<Chain> Search(const ByteString& region) {
         std::vector<Chain> next;
         for (const Chain& from : frontier) {
             const std::string last = from.steps.empty() ? "" : from.steps.back();
-            for (Candidate& c : Expand(from.bytes, last, from.reading)) {
+            for (Candidate& c : Expand(from.bytes, last, whole, from.reading)) {
                 Reading r = BestReading(c.bytes, c.readAs);
                 if (r.encoding.empty()) continue;
                 Chain ch{from.steps, std::move(c.bytes), r};
@@ -341,10 +464,12 @@ std::vector<Chain> Search(const ByteString& region) {
 }
 
 // Applies named steps again (for a chain found elsewhere in the message).
-std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::string>& steps) {
+std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::string>& steps,
+                                WholeText& whole) {
     ByteString cur = s;
     for (const std::string& name : steps) {
         if (name == "qp-decode") {
+            if (!LooksQpEncoded(cur)) return std::nullopt;
             cur = diagnose::QpDecode(cur);
         } else if (name == "jis-esc") {
             cur = RepairJis(cur);
@@ -354,7 +479,12 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
             bool bFound = false;
             for (const StrippedEncodingInfo& info : StrippedEncodings()) {
                 if (name.substr(8) == info.name) {
-                    cur = RecoverStrippedHighBits(cur, info.id);
+                    // As the first step the region's part of the whole
+                    // text's recovery serves.
+                    ByteString r = &name == &steps.front() ? whole.Recover(cur, info)
+                                                           : RecoverStrippedHighBits(cur, info.id);
+                    if (!ChangesMuch(cur, r)) return std::nullopt;
+                    cur = std::move(r);
                     bFound = true;
                 }
             }
@@ -424,24 +554,55 @@ bool HasRotatedEsc(std::string_view s) {
     return false;
 }
 
+// C1 controls in UTF-8: no text has them, misread text often does.
+bool HasC1(std::string_view s) {
+    for (std::size_t i = s.find('\xC2'); i != std::string_view::npos && i + 1 < s.size();
+         i = s.find('\xC2', i + 1)) {
+        const unsigned char c = static_cast<unsigned char>(s[i + 1]);
+        if (c >= 0x80 && c <= 0x9F) return true;
+    }
+    return false;
+}
+
 // Whether anything in the region calls for a search at all. Clean text is
 // most text, and most of it leaves here on cheap looks at its bytes; only
 // mostly-ASCII text is read through the model, to catch ROT13 and stripped
 // high bits.
 bool WorthSearching(std::string_view s) {
-    if (HasQpEscape(s) || HasJisRemains(s) || HasStrayControls(s) || HasRotatedEsc(s)) return true;
-    const std::size_t high = HighBytes(s);
-    if (high * 8 <= s.size() && s.find('\x1b') == std::string_view::npos) {
-        // One reading is enough to tell: the few high bytes are accented
-        // letters, in UTF-8 or in a Latin table.
-        std::optional<Reading> r;
-        if (high == 0) r = Reading{CostOfAscii(s), "US-ASCII", s.size()};
-        if (!r) r = ReadAs(s, "UTF-8");
-        if (!r) r = ReadAs(s, "ISO-8859-1");
-        if (r && IsOdd(*r, s)) return true;
+    // One pass over the bytes: which of them occur, and what the text costs
+    // as ASCII. Most clean text is decided here.
+    enum : unsigned char { kHigh = 1, kControl = 2, kEsc = 4, kEquals = 8, kDollar = 16 };
+    static constexpr std::array<unsigned char, 256> kFlags = [] {
+        std::array<unsigned char, 256> f{};
+        for (int b = 0; b < 0x20; ++b) f[b] = kControl;
+        f['\t'] = f['\n'] = f['\r'] = f['\f'] = 0;
+        f[0x1b] = kEsc;
+        f['='] = kEquals;
+        f['$'] = kDollar;
+        for (int b = 0x80; b < 0x100; ++b) f[b] = kHigh;
+        return f;
+    }();
+    unsigned char seen = 0;
+    std::size_t high = 0;
+    for (unsigned char c : s) {
+        seen |= kFlags[c];
+        high += c >> 7;
+    }
+    if ((seen & kEquals) && HasQpEscape(s)) return true;
+    if ((seen & kDollar) && HasJisRemains(s)) return true;
+    if (seen & kControl) return true;
+    if ((seen & kEsc) && HasRotatedEsc(s)) return true;
+    if (high * 8 <= s.size() && !(seen & kEsc)) {
+        // The ASCII letters tell: the few high bytes are accented letters,
+        // which ROT13 and stripping leave alone or make ASCII.
+        const Reading r{CostOfAscii(s), "US-ASCII", s.size() - high};
+        // Too short a text reads oddly by chance (a heading, a signature);
+        // it is repaired when the rest of its message shows the damage.
+        if (s.size() >= kMinOddBytes && IsOdd(r, s)) return true;
     }
     if (high == 0) return false;
-    return (HasMisreadPair(s) || HasDoubleByteDebris(s)) && ReadAs(s, "UTF-8").has_value();
+    return (HasMisreadPair(s) || HasDoubleByteDebris(s) || HasC1(s)) &&
+           ReadAs(s, "UTF-8").has_value();
 }
 
 struct RegionResult {
@@ -451,12 +612,57 @@ struct RegionResult {
     std::size_t chosen = 0;  // index into chains; the identity when no damage
 };
 
+// ROT13 and recovery rewrite every letter: real damage of that kind reads
+// far better undone, while undoing it on text that never had it (random
+// strings, hashes, code) wins or loses a little by chance.
+constexpr double kWholeTextShare = 0.1;
+
+double MarginFor(const Chain& c, double identityCost) {
+    // C1 controls are never text: showing them as what they stood for needs
+    // no more than a plain margin.
+    if (c.steps.size() == 1 && c.steps[0] == kC1Step) return kMargin;
+    double margin = kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(c.reading.chars));
+    for (const std::string& s : c.steps) {
+        if (s == "rot13" || s.rfind("recover ", 0) == 0)
+            margin = std::max(margin, kWholeTextShare * identityCost);
+    }
+    return margin;
+}
+
 double Confidence(double gain) { return 1.0 - std::exp(-gain / 25.0); }
 
 int CountLines(std::string_view s) {
     int n = static_cast<int>(std::count(s.begin(), s.end(), '\n'));
     if (!s.empty() && s.back() != '\n') ++n;
     return n;
+}
+
+// The encoding that shows a text: judged on what changed when something did
+// (the rest is mostly ASCII around it), else on the text's first 64 KB.
+std::string DisplayEncoding(const ByteString& text,
+                            const std::vector<std::pair<Offset, Offset>>& changed) {
+    constexpr std::size_t kSample = 1 << 16;
+    ByteString sample;
+    for (const auto& [b, e] : changed) {
+        if (sample.size() >= kSample) break;
+        // Whole lines: a changed range may start or end inside a character.
+        const std::size_t nl =
+            b > 0 ? text.rfind('\n', static_cast<std::size_t>(b - 1)) : ByteString::npos;
+        const std::size_t from = nl == ByteString::npos ? 0 : nl + 1;
+        const std::size_t endNl = text.find('\n', static_cast<std::size_t>(e));
+        const std::size_t to = endNl == ByteString::npos ? text.size() : endNl;
+        sample.append(text, from, to - from);
+        sample.push_back('\n');
+    }
+    if (changed.empty()) {
+        std::size_t n = std::min(text.size(), kSample);
+        if (n < text.size()) {
+            const std::size_t nl = text.rfind('\n', n);
+            if (nl != ByteString::npos && nl > 0) n = nl + 1;
+        }
+        sample = text.substr(0, n);
+    }
+    return BestReading(sample).encoding;
 }
 
 Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regions,
@@ -505,7 +711,7 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
     } else {
         d.confidence = Confidence(minGain);
     }
-    d.encoding = BestReading(d.result).encoding;
+    d.encoding = DisplayEncoding(d.result, d.changed);
     return d;
 }
 
@@ -513,13 +719,16 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
 
 std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternatives) {
     std::vector<RegionResult> regions;
+    WholeText whole;
+    whole.text = &text;
     for (const Region& r : SplitRegions(text)) {
         RegionResult rr;
         rr.region = r;
-        const ByteString part = text.substr(static_cast<std::size_t>(r.begin),
-                                            static_cast<std::size_t>(r.end - r.begin));
+        const std::string_view part(text.data() + r.begin,
+                                    static_cast<std::size_t>(r.end - r.begin));
         if (WorthSearching(part)) {
-            rr.chains = Search(part);
+            whole.begin = static_cast<std::size_t>(r.begin);
+            rr.chains = Search(ByteString(part), whole);
             for (const Chain& c : rr.chains) {
                 if (c.steps.empty()) rr.identityCost = c.reading.cost;
             }
@@ -536,7 +745,8 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         const Chain& best = rr.chains[0];
         std::size_t identity = 0;
         while (!rr.chains[identity].steps.empty()) ++identity;
-        if (!best.steps.empty() && rr.identityCost - best.Total() > kMargin) {
+        if (!best.steps.empty() &&
+            rr.identityCost - best.Total() > MarginFor(best, rr.identityCost)) {
             choice[k] = 0;
             accepted.push_back(best.steps);
         } else {
@@ -547,15 +757,34 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     // convinced elsewhere in the same message, when it reads better for it.
     for (std::size_t k = 0; k < regions.size() && !accepted.empty(); ++k) {
         RegionResult& rr = regions[k];
-        if (rr.chains.empty() || !rr.chains[choice[k]].steps.empty()) continue;
+        if (!rr.chains.empty() && !rr.chains[choice[k]].steps.empty()) continue;
         const ByteString part =
             text.substr(static_cast<std::size_t>(rr.region.begin),
                         static_cast<std::size_t>(rr.region.end - rr.region.begin));
+        std::optional<Chain> identity;
         for (const auto& steps : accepted) {
-            auto r = Apply(part, steps);
+            if (rr.chains.empty() && !identity) {
+                identity = Chain{{}, part, BestReading(part)};
+                rr.identityCost = identity->reading.cost;
+            }
+            // Chains that rewrite every letter follow only into text that
+            // itself reads oddly; the others carry their own evidence.
+            Reading asIs = identity ? identity->reading : Reading{};
+            for (const Chain& known : rr.chains) {
+                if (known.steps.empty()) asIs = known.reading;
+            }
+            bool bWholeText = false;
+            for (const std::string& st : steps)
+                bWholeText = bWholeText || st == "rot13" || st.rfind("recover ", 0) == 0;
+            if (bWholeText && !IsOdd(asIs, part)) continue;
+            whole.begin = static_cast<std::size_t>(rr.region.begin);
+            auto r = Apply(part, steps, whole);
             if (!r || *r == part) continue;
-            Chain c{steps, std::move(*r), BestReading(*r)};
-            if (rr.identityCost - c.reading.cost > kMargin / 2) {
+            Reading reading = BestReading(*r);
+            Chain c{steps, std::move(*r), std::move(reading)};
+            const double needed = bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2;
+            if (rr.identityCost - c.Total() > needed) {
+                if (identity) rr.chains.push_back(std::move(*identity));
                 rr.chains.insert(rr.chains.begin(), std::move(c));
                 choice[k] = 0;
                 break;
@@ -593,7 +822,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         if (!bListed && maxAlternatives > 1) {
             Diagnosis d;
             d.result = text;
-            d.encoding = BestReading(text).encoding;
+            d.encoding = DisplayEncoding(text, {});
             d.confidence = 1 - out.front().confidence;
             if (out.size() >= maxAlternatives) out.pop_back();
             out.push_back(std::move(d));

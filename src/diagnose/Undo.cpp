@@ -164,12 +164,20 @@ const ByteTable& TableOf(const MisreadTable& t) {
             bt.unassigned.push_back(static_cast<unsigned char>(b));
         } else if (DecodeStrict(std::string_view(&byte, 1), t.icuName, c) && c.size() == 1) {
             if (c[0] < 0x10000) bt.byteOf[c[0]] = static_cast<std::int16_t>(b);
+            // A byte the table leaves to a C1 control is one a stricter
+            // decoder drops: it can be the byte a U+FFFD stands for.
+            if (c[0] >= 0x80 && c[0] <= 0x9F)
+                bt.unassigned.push_back(static_cast<unsigned char>(b));
         } else {
             bt.unassigned.push_back(static_cast<unsigned char>(b));
         }
     }
     return cache.emplace(&t, std::move(bt)).first->second;
 }
+
+// How much likelier than not a plain space after a misread character stood
+// for a no-break space and a space (the commoner case), in nats.
+constexpr double kSpaceBias = 3.0;
 
 int Utf8Length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -255,7 +263,8 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
                 const char32_t next = i + used < chars.size() ? chars[i + used] : U'\n';
                 const double consumed = prefer(c, next);
                 const double kept = prefer(c, ' ') + prefer(' ', next);
-                if (kept < consumed) --used;
+                // A word that goes on in misread characters goes on after it.
+                if (next < 0x80 && kept < consumed + kSpaceBias) --used;
             }
             out += seq;
             undone += used;
@@ -268,7 +277,7 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
     }
     // Misreading turns every non-ASCII character into a sequence; a text of
     // which most such characters form none was not misread as a whole.
-    const bool bChanged = undone > 0 && left * 2 <= undone;
+    const bool bChanged = undone > 0 && left <= undone;
     if (!bChanged) return std::nullopt;
     return out;
 }
