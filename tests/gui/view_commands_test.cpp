@@ -871,13 +871,22 @@ TEST_F(ViewTest, RecoverStrippedAsksForTheEncoding) {
     EXPECT_EQ(View()->codec(), DisplayCodec::ShiftJis);
 
     // The encodings beyond Japanese: recovered, and shown as what they now are.
+    // A few lines of a message: a single line gives automatic repair too
+    // little evidence to name the encoding.
     const struct {
         const char* choose;
         DisplayCodec codec;
         const char* text;
     } others[] = {
-        {"euc-kr", DisplayCodec::EucKr, "안녕하세요. 오늘 회의는 오후 세 시에 시작합니다.\r\n"},
-        {"koi8-r", DisplayCodec::Koi8R, "Привет, мир. Сегодня хорошая погода.\r\n"},
+        {"euc-kr", DisplayCodec::EucKr,
+         "안녕하세요. 오늘 회의는 오후 세 시에 시작합니다.\r\n"
+         "자료를 미리 읽어 주세요. 회의실은 삼층에 있습니다.\r\n"
+         "질문이 있으면 언제든지 연락해 주십시오.\r\n감사합니다.\r\n"},
+        {"koi8-r", DisplayCodec::Koi8R,
+         "Привет, мир. Сегодня хорошая погода.\r\n"
+         "Завтра мы поедем на дачу к родителям.\r\n"
+         "Пожалуйста, позвони мне вечером, если будет время.\r\n"
+         "Спасибо и до встречи.\r\n"},
     };
     for (const auto& c : others) {
         SCOPED_TRACE(c.choose);
