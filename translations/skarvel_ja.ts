@@ -88,6 +88,61 @@
     </message>
 </context>
 <context>
+    <name>CAutoRepairDlg</name>
+    <message>
+        <source>Auto Repair</source>
+        <translation>自動修復</translation>
+    </message>
+    <message>
+        <source>Damage found, the most likely explanation first:</source>
+        <translation>見つかった損傷 (可能性の高い順):</translation>
+    </message>
+    <message>
+        <source>No damage found: the text is left as it is.</source>
+        <translation>損傷は見つかりませんでした。テキストはそのままです。</translation>
+    </message>
+    <message>
+        <source>Steps</source>
+        <translation>手順</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行数</translation>
+    </message>
+    <message>
+        <source>Confidence</source>
+        <translation>確信度</translation>
+    </message>
+    <message>
+        <source>%1 (bytes %2)</source>
+        <translation>%1 (バイト %2)</translation>
+    </message>
+    <message>
+        <source>%1-%2</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>, then </source>
+        <translation>、続いて </translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>Result, shown as %1 (changed bytes marked):</source>
+        <translation>結果 (%1 で表示、変わるバイトに印):</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>適用(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
     <name>CZubView</name>
     <message>
         <source>The result would be longer than %1 bytes; nothing was changed.</source>
@@ -96,6 +151,14 @@
     <message>
         <source>The font &quot;%1&quot; cannot be used; the previous font is kept.</source>
         <translation>フォント「%1」は使用できないため、元のフォントのままにしました。</translation>
+    </message>
+    <message>
+        <source>Recover Stripped Text</source>
+        <translation>最上位ビットの復元</translation>
+    </message>
+    <message>
+        <source>The text was in this encoding:</source>
+        <translation>元のテキストのエンコーディング:</translation>
     </message>
 </context>
 <context>
@@ -567,6 +630,70 @@
     <message>
         <source>Display encoding of the active window</source>
         <translation>作業中のウィンドウの表示エンコーディング</translation>
+    </message>
+    <message>
+        <source>&amp;Auto</source>
+        <translation>自動(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Show the text in the encoding detected for it, again after every repair</source>
+        <translation>テキストに合うエンコーディングを検出して表示します。修復のたびに検出し直します</translation>
+    </message>
+    <message>
+        <source>EUC-&amp;KR</source>
+        <translation>EUC-&amp;KR</translation>
+    </message>
+    <message>
+        <source>Show and type the text as EUC-KR; the bytes stay as they are</source>
+        <translation>テキストを EUC-KR として表示・入力します。バイトは変わりません</translation>
+    </message>
+    <message>
+        <source>&amp;GB2312</source>
+        <translation>&amp;GB2312</translation>
+    </message>
+    <message>
+        <source>Show and type the text as GB2312; the bytes stay as they are</source>
+        <translation>テキストを GB2312 として表示・入力します。バイトは変わりません</translation>
+    </message>
+    <message>
+        <source>&amp;Big5</source>
+        <translation>&amp;Big5</translation>
+    </message>
+    <message>
+        <source>Show and type the text as Big5; the bytes stay as they are</source>
+        <translation>テキストを Big5 として表示・入力します。バイトは変わりません</translation>
+    </message>
+    <message>
+        <source>K&amp;OI8-R</source>
+        <translation>K&amp;OI8-R</translation>
+    </message>
+    <message>
+        <source>Show and type the text as KOI8-R; the bytes stay as they are</source>
+        <translation>テキストを KOI8-R として表示・入力します。バイトは変わりません</translation>
+    </message>
+    <message>
+        <source>&amp;Windows-1252</source>
+        <translation>&amp;Windows-1252</translation>
+    </message>
+    <message>
+        <source>Show and type the text as Windows-1252; the bytes stay as they are</source>
+        <translation>テキストを Windows-1252 として表示・入力します。バイトは変わりません</translation>
+    </message>
+    <message>
+        <source>Recover stri&amp;pped...</source>
+        <translation>最上位ビットが落ちたテキストを復元(&amp;P)...</translation>
+    </message>
+    <message>
+        <source>Recover text whose high bits were stripped, in an encoding you choose</source>
+        <translation>最上位ビットが落とされたテキストを、選んだエンコーディングで復元します</translation>
+    </message>
+    <message>
+        <source>&amp;Auto repair...</source>
+        <translation>自動修復(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>Find the damage the text suffered and undo it, with a preview; Undo takes it back</source>
+        <translation>テキストが受けた損傷を見つけて元に戻します (プレビュー付き)。元に戻す (Ctrl+Z) で取り消せます</translation>
     </message>
 </context>
 <context>

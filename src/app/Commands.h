@@ -39,6 +39,15 @@ enum CommandId : int {
     // Recovery of text whose high bits a 7-bit mail path stripped.
     ID_RECOVER_EUC = 32800,
     ID_RECOVER_SJIS = 32801,
+    ID_AUTO_REPAIR = 32802,
+    ID_RECOVER_STRIPPED = 32803,  // with a choice of every encoding recovery knows
+    // Display encodings beyond the first five, and Auto (detect after every repair).
+    ID_CODEC_AUTO = 32804,
+    ID_CODEC_EUC_KR = 32805,
+    ID_CODEC_GB2312 = 32806,
+    ID_CODEC_BIG5 = 32807,
+    ID_CODEC_KOI8R = 32808,
+    ID_CODEC_WINDOWS1252 = 32809,
     ID_SET_FONT = 1004,
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
@@ -116,7 +125,7 @@ const Command* FindCommand(int id);
 std::span<const MenuEntry> MainMenu();      // menu 2: no document window open
 std::span<const MenuEntry> DocumentMenu();  // menu 3: a document window active
 std::span<const Accelerator> Accelerators();
-std::span<const int> ToolbarLayout();  // 29 entries, 0 = separator
+std::span<const int> ToolbarLayout();  // 30 entries, 0 = separator
 const int* IndicatorLayout();          // 4 panes, 0 = message pane
 
 // Texts of the application itself.

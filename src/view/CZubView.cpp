@@ -13,6 +13,7 @@
 #include "framework/print/PrintPreviewWindow.h"
 #include "framework/print/Printing.h"
 #include "recover/Recover.h"
+#include "repair/CRecoverChoice.h"
 #include "repair/Transforms.h"
 #include "view/ViewMessages.h"
 
@@ -53,8 +54,10 @@ bool Usable(const QFont& font) {
 CZubView::CZubView(CZubDoc* doc, QWidget* parent)
     : ByteTextView(parent), m_pDocument(doc), m_buffer(this) {
     setDocument(doc->Text());
-    // Every window picks the encoding that best fits the text it shows.
-    setCodec(DetectDisplayCodec(doc->Text()->bytes()));
+    // Every window picks the encoding that best fits the text it shows, and
+    // picks again when a repair rewrites it, until the user picks one.
+    FollowText();
+    connect(doc->Text(), &ByteDocument::rewritten, this, &CZubView::FollowText);
     // An open Find or Replace dialog works on the window the user works in.
     connect(this, &ByteTextView::focusIn, this, [this] {
         if (FindReplaceDlg* dlg = FindReplaceDlg::Current()) dlg->SetTarget(this);
@@ -158,9 +161,28 @@ void CZubView::RecoverStripped(StrippedEncoding encoding) {
     Report(outcome);
     // Stripped text was shown as 7-bit; the user asked for this encoding, so
     // show the recovered characters in it rather than as boxed bytes.
-    if (outcome == RepairOutcome::Done)
-        setCodec(encoding == StrippedEncoding::EucJp ? DisplayCodec::EucJp
-                                                     : DisplayCodec::ShiftJis);
+    if (outcome == RepairOutcome::Done) ShowResultIn(InfoOf(encoding).icuName);
+}
+
+void CZubView::OnRepairRecoverStripped() {
+    const Selection sel = m_buffer.GetSel();
+    const ByteString text = m_buffer.GetText();
+    const ByteString part =
+        sel.start == sel.end
+            ? text
+            : text.substr(static_cast<size_t>(sel.start), static_cast<size_t>(sel.end - sel.start));
+    if (const std::optional<StrippedEncoding> chosen =
+            ChooseStrippedEncoding(window(), SuggestStrippedEncoding(part, codec())))
+        RecoverStripped(*chosen);
+}
+
+void CZubView::FollowText() {
+    if (m_bAutoCodec) ByteTextView::setCodec(DetectDisplayCodec(document()->bytes()));
+}
+
+void CZubView::ShowResultIn(const char* icuName) {
+    if (const std::optional<DisplayCodec> shown = DisplayCodecForIcuName(icuName))
+        ByteTextView::setCodec(*shown);
 }
 
 void CZubView::OnInsertEscape() { Report(InsertEscape(m_buffer, *m_pDocument, m_bHoldSelection)); }
@@ -182,6 +204,16 @@ void CZubView::OnOptionsSetFont() {
     f.setStrikeOut(false);
     m_font = f;
     setFont(f);
+}
+
+void CZubView::setCodec(DisplayCodec codec) {
+    m_bAutoCodec = false;
+    ByteTextView::setCodec(codec);
+}
+
+void CZubView::OnOptionsAutoCodec() {
+    m_bAutoCodec = true;
+    FollowText();
 }
 
 void CZubView::OnOptionsHoldSelection() { m_bHoldSelection = !m_bHoldSelection; }

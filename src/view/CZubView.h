@@ -63,6 +63,10 @@ public:
     }
     void OnRepairRecoverEuc();
     void OnRepairRecoverSjis();
+    // Asks which encoding the stripped text was in, then recovers it.
+    void OnRepairRecoverStripped();
+    // The auto repair dialog; what it applies Undo takes back (CZubViewTools.cpp).
+    void OnRepairAuto();
     void OnInsertEscape();
 
     // ---- options ----
@@ -74,6 +78,14 @@ public:
     void OnOptionsDisplayCodec() {
         setCodec(codec);
     }
+    void OnOptionsAutoCodec();
+
+    // A codec chosen by hand (the menu, a test, a caller that knows better)
+    // stays until Auto is chosen again: it hides the text view's setCodec.
+    void setCodec(DisplayCodec codec);
+    // Auto: the codec is detected again whenever a repair, a tool or an undo
+    // rewrites the text. Every window starts in Auto.
+    bool AutoCodec() const { return m_bAutoCodec; }
 
     // ---- command states ----
     CmdState OnUpdateNeedSelection() const;
@@ -85,6 +97,7 @@ public:
     CmdState OnUpdateDisplayCodec() const {
         return {true, this->codec() == codec};
     }
+    CmdState OnUpdateAutoCodec() const { return {true, m_bAutoCodec}; }
 
     // Options of this window; every window starts from these defaults.
     bool m_bHorzScrollBar = true;
@@ -116,6 +129,11 @@ private:
     void Report(RepairOutcome outcome);
     void RunRepair(const ByteTransform& transform, RepairWriteBack writeBack);
     void RecoverStripped(StrippedEncoding encoding);
+    // In Auto, shows the text in the encoding detected for it now.
+    void FollowText();
+    // A command that knows the encoding of what it wrote shows it, Auto or
+    // not: the user asked for exactly that text. Unknown names change nothing.
+    void ShowResultIn(const char* icuName);
     PrintRequest MakePrintRequest() const;
 
     void OpenTool(ToolKind kind);
@@ -132,6 +150,7 @@ private:
     ViewEditBuffer m_buffer;
     // Set only by Set Font; released with the view, after its tool windows.
     std::optional<QFont> m_font;
+    bool m_bAutoCodec = true;
 };
 
 }  // namespace skarvel

@@ -6,9 +6,11 @@
 #include <QMdiArea>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "doc/CZubDoc.h"
 #include "repair/CAnalysisDlg.h"
+#include "repair/CAutoRepairDlg.h"
 #include "tools/CEucToolDlg.h"
 #include "tools/CGeneralToolDlg.h"
 #include "tools/CSjisToolDlg.h"
@@ -23,6 +25,39 @@ void CZubView::OnRepairGeneral() { OpenTool(ToolKind::General); }
 void CZubView::OnRepairAnalysis() {
     CAnalysisDlg dlg(this, m_buffer);
     dlg.exec();
+}
+
+void CZubView::OnRepairAuto() {
+    // Like every repair: the selection, or the whole text without one.
+    Selection range = m_buffer.GetSel();
+    if (range.start == range.end) range = {0, m_buffer.GetLength()};
+    const ByteString input = m_buffer.GetText().substr(
+        static_cast<size_t>(range.start), static_cast<size_t>(range.end - range.start));
+    CAutoRepairDlg dlg(this, input);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const Diagnosis* chosen = dlg.Chosen();
+    if (!chosen) return;
+    const ByteString& result = chosen->result;
+    // One user edit over the bytes that differ, so one Undo takes it back.
+    const size_t head = static_cast<size_t>(
+        std::mismatch(input.begin(), input.end(), result.begin(), result.end()).first -
+        input.begin());
+    size_t tail = 0;
+    while (tail < input.size() - head && tail < result.size() - head &&
+           input[input.size() - 1 - tail] == result[result.size() - 1 - tail])
+        ++tail;
+    const Offset from = range.start + static_cast<Offset>(head);
+    setSelection(from, range.end - static_cast<Offset>(tail), true);
+    if (!insertBytes(result.substr(head, result.size() - head - tail))) {
+        setSelection(range.start, range.end, true);
+        return;
+    }
+    const Offset end = range.start + static_cast<Offset>(result.size());
+    if (m_bHoldSelection)
+        setSelection(range.start, end);
+    else
+        setSelection(range.start, range.start);
+    ByteTextView::setCodec(dlg.ChosenCodec());
 }
 
 void CZubView::OpenTool(ToolKind kind) {

@@ -39,6 +39,12 @@ for i in $(seq 60); do
     if ! cmp -s "$WORK/dir/doc" "$WORK/ref/old" && ! cmp -s "$WORK/dir/doc" "$WORK/ref/$new"; then
         fail "run $i (${cmd[*]}, killed after ${wait_us}us): target is neither old nor new"
     fi
+    # A replacement the kill did not reach finishes its link and rename in a
+    # child of its own, which may still be at it: give it a moment, not more.
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        [ "$(ls -A "$WORK/dir")" = "doc" ] && break
+        pause 0.05
+    done
     if [ "$(ls -A "$WORK/dir")" != "doc" ]; then
         fail "run $i (${cmd[*]}): left $(ls -A "$WORK/dir" | tr '\n' ' ')"
         find "$WORK/dir" -mindepth 1 ! -name doc -delete

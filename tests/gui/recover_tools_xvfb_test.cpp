@@ -3,6 +3,7 @@
 // window takes it. Every key goes through the X server (xdotool), as a
 // user's keys do.
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
@@ -52,7 +53,7 @@ protected:
         QWidget* main = Frame();
         if (!main->isActiveWindow()) {
             const QPoint g =
-                Frame()->statusBar()->mapToGlobal(Frame()->statusBar()->rect().center());
+                Frame()->MessagePane()->mapToGlobal(Frame()->MessagePane()->rect().center());
             Xdo({"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "1"});
             if (!WaitFor([main] { return main->isActiveWindow(); })) return nullptr;
         }
@@ -99,12 +100,13 @@ TEST_F(RecoverToolsTest, EnterRepairsAStrippedMessage) {
         int command;
         ToolKind kind;
         StrippedEncoding encoding;
+        DisplayCodec shownAs;
     };
     const Case cases[] = {
         {"message_sjis_stripped.txt", "message_sjis.txt", ID_SJIS, ToolKind::Sjis,
-         StrippedEncoding::ShiftJis},
+         StrippedEncoding::ShiftJis, DisplayCodec::ShiftJis},
         {"message_eucjp_stripped.txt", "message_eucjp.txt", ID_EUC, ToolKind::Euc,
-         StrippedEncoding::EucJp},
+         StrippedEncoding::EucJp, DisplayCodec::EucJp},
     };
     bool sawMark = false;
     for (const Case& c : cases) {
@@ -144,6 +146,10 @@ TEST_F(RecoverToolsTest, EnterRepairsAStrippedMessage) {
             EXPECT_EQ(QApplication::focusWidget(), t->FocusSink());
         }
         EXPECT_EQ(HexBytes(Text()), HexBytes(original));
+        // The window, in Auto, followed the tool's writes to the encoding.
+        EXPECT_EQ(View()->codec(), c.shownAs);
+        Frame()->UpdateCommandUI();
+        EXPECT_TRUE(Frame()->Action(ID_CODEC_AUTO)->isChecked());
         EXPECT_TRUE(ActiveDoc()->IsModified());
         EXPECT_EQ(View()->Tool(c.kind), t) << "the tool stays open";
         EXPECT_TRUE(t->Dialog()->isVisible());

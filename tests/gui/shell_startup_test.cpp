@@ -128,7 +128,7 @@ TEST_F(ShellTest, LastWindowClosedBringsBackMainMenu) {
     EXPECT_EQ(ActiveDoc()->GetTitle(), "email_2");
 }
 
-TEST_F(ShellTest, ToolbarHasTwentyButtonsInTenGroups) {
+TEST_F(ShellTest, ToolbarHasTwentyOneButtonsInTenGroups) {
     Start();
     int buttons = 0, groups = 1;
     for (QAction* a : Frame()->ToolBar()->actions()) {
@@ -137,7 +137,7 @@ TEST_F(ShellTest, ToolbarHasTwentyButtonsInTenGroups) {
         else
             ++buttons;
     }
-    EXPECT_EQ(buttons, 20);
+    EXPECT_EQ(buttons, 21);
     EXPECT_EQ(groups, 10);
     // Every button has its picture.
     for (QAction* a : Frame()->ToolBar()->actions()) {

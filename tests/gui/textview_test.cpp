@@ -108,6 +108,14 @@ TEST(Cells, SplitTable) {
          {},
          "<U+FEFF>e<U+0301><U+0085>"},
         {DisplayCodec::Latin1, B("\xAD\xA0"), {}, "<U+00AD>\u00a0"},
+        // The encodings of recovered Korean, Chinese, Russian and Western text:
+        // pairs where the encoding defines them, every other byte boxed.
+        {DisplayCodec::EucKr, B("\xC7\xD1\xB1\xDB A\xB0"), {}, "한글 A<xB0>"},
+        {DisplayCodec::EucKr, B("\xC7\xD1"), {1}, "<xC7><xD1>"},
+        {DisplayCodec::Gb2312, B("\xC4\xE3\xBA\xC3\x80"), {}, "你好<x80>"},
+        {DisplayCodec::Big5, B("\xA4\xA4\xA4\xE5\xA4\x40"), {}, "中文一"},
+        {DisplayCodec::Koi8R, B("\xF0\xD2\xC9\xD7\xC5\xD4"), {}, "Привет"},
+        {DisplayCodec::Windows1252, B("\x80\x81\x9F\xE9\x1B"), {}, "€<x81>Ÿé<ESC>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Render(c.codec, c.bytes, c.restarts), c.cells)
@@ -153,6 +161,13 @@ TEST(Codec, EncodeRefusesWhatItCannotShowBack) {
         {DisplayCodec::ShiftJis, "é", std::nullopt},
         {DisplayCodec::Latin1, QString(QChar(0x85)), std::nullopt},  // would show as x85
         {DisplayCodec::Utf8, QString(QChar(0xD800)), std::nullopt},
+        {DisplayCodec::EucKr, "한글", B("\xC7\xD1\xB1\xDB")},
+        {DisplayCodec::Big5, "中文", B("\xA4\xA4\xA4\xE5")},
+        {DisplayCodec::Koi8R, "Привет", B("\xF0\xD2\xC9\xD7\xC5\xD4")},
+        {DisplayCodec::Windows1252, "€é", B("\x80\xE9")},
+        {DisplayCodec::Gb2312, "あ汉", B("\xA4\xA2\xBA\xBA")},
+        {DisplayCodec::Koi8R, "é", std::nullopt},
+        {DisplayCodec::Gb2312, "漢", std::nullopt},  // traditional: no GB2312 character
     };
     for (const Case& c : cases) {
         QString bad;
@@ -172,6 +187,29 @@ TEST(Codec, DetectsJapaneseEncodings) {
     EXPECT_EQ(DetectDisplayCodec(sjis), DisplayCodec::ShiftJis);
     EXPECT_EQ(DetectDisplayCodec(B("plain ascii")), DisplayCodec::Latin1);
     EXPECT_EQ(DetectDisplayCodec({}), DisplayCodec::Latin1);
+}
+
+// Recovery and automatic repair name the encoding of their result as ICU
+// does, by any alias; the window must find the codec that shows it.
+TEST(Codec, FoundByAnyIcuAlias) {
+    const std::pair<const char*, std::optional<DisplayCodec>> cases[] = {
+        {"EUC-JP", DisplayCodec::EucJp},
+        {"Shift_JIS", DisplayCodec::ShiftJis},
+        {"windows-31j", DisplayCodec::ShiftJis},
+        {"ISO-2022-JP", DisplayCodec::Iso2022Jp},
+        {"utf-8", DisplayCodec::Utf8},
+        {"EUC-KR", DisplayCodec::EucKr},
+        {"EUC-CN", DisplayCodec::Gb2312},
+        {"GB2312", DisplayCodec::Gb2312},
+        {"Big5", DisplayCodec::Big5},
+        {"koi8-r", DisplayCodec::Koi8R},
+        {"cp1252", DisplayCodec::Windows1252},
+        {"ISO-8859-1", DisplayCodec::Latin1},
+        {"windows-1251", std::nullopt},
+        {"no-such-encoding", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [name, codec] : cases) EXPECT_EQ(DisplayCodecForIcuName(name), codec) << name;
 }
 
 // ---- the document -----------------------------------------------------------

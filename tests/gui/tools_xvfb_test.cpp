@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -88,7 +89,8 @@ protected:
     static bool FocusView(CZubView* v) {
         QWidget* main = v->window();
         if (!main->isActiveWindow()) {
-            Click(static_cast<QMainWindow*>(main)->statusBar());
+            // The message pane: the panes on the right open menus.
+            Click(static_cast<CMainFrame*>(main)->MessagePane());
             if (!WaitFor([main] { return main->isActiveWindow(); })) return false;
         }
         v->setFocus();

@@ -58,6 +58,7 @@ TEST_F(TranslationTest, FollowsTheSystemLocale) {
 TEST_F(TranslationTest, EveryCommandTextTranslatedKeepingKeysAndMnemonics) {
     // Names that read the same in Japanese.
     const QStringList same = {"&Latin-1", "&Shift_JIS", "&EUC-JP", "&ISO-2022-JP", "&UTF-8",
+                              "EUC-&KR",  "&GB2312",    "&Big5",   "K&OI8-R",      "&Windows-1252",
                               "&JIS",     "&S-JIS...",  "&EUC...", "ROT13"};
     for (const QLocale& locale : {QLocale(QLocale::Japanese, QLocale::Japan), QLocale::c()}) {
         StartIn(locale);

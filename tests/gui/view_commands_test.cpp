@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,9 +18,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "ShellFixture.h"
 #include "framework/FindReplaceDlg.h"
+#include "repair/CAutoRepairDlg.h"
 
 namespace skarvel::test {
 namespace {
@@ -385,6 +388,8 @@ TEST_F(ViewTest, StatusPanesFollowTheActiveWindow) {
         EXPECT_EQ(position->text(), where);
     };
     Load("Subject: hi\r\n\x93\xFA\x96\x7B\r\n", 3);
+    // Auto would show the kanji; chosen by hand, Latin-1 stays.
+    Choose({"&Options", "Display &Encoding", "&Latin-1"});
     shows("Latin-1", "Byte 3");
     View()->setSelection(13, 17);
     shows("Latin-1", "Bytes 13-17 (4)");
@@ -723,6 +728,185 @@ TEST_F(DamagedMessageTest, StrippedHighBitsRecoveredFromTheMenus) {
     EXPECT_EQ(items[euc + 1]->text(), "Recover stripped &EUC");
     EXPECT_EQ(items[euc + 2]->text(), "Recover stripped &Shift-JIS");
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// ---- the display encoding follows the text; auto repair ----
+
+ByteString DataFile(const char* name) {
+    QFile f(QStringLiteral(SKARVEL_TEST_DATA "/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    const QByteArray raw = f.readAll();
+    return ByteString(raw.constData(), static_cast<size_t>(raw.size()));
+}
+
+const Path kAuto = {"&Options", "Display &Encoding", "&Auto"};
+const Path kShowJis = {"&Options", "Display &Encoding", "&ISO-2022-JP"};
+const Path kShowEuc = {"&Options", "Display &Encoding", "&EUC-JP"};
+const Path kAutoRepair = {"&Repair", "&Auto repair..."};
+const Path kRecoverStripped = {"&Repair", "&Repair", "Recover stri&pped..."};
+
+TEST_F(ViewTest, DisplayEncodingFollowsRepairsUntilTheUserChoosesOne) {
+    Load(DataFile("jis_lost_esc.txt"));
+    EXPECT_TRUE(Item(kAuto)->isChecked()) << "every window starts in Auto";
+    EXPECT_NE(View()->codec(), DisplayCodec::Iso2022Jp);
+    Choose(kJis);
+    EXPECT_EQ(Text(), DataFile("jis_lost_esc.repaired"));
+    EXPECT_EQ(View()->codec(), DisplayCodec::Iso2022Jp) << "Japanese at once";
+    EXPECT_TRUE(Item(kAuto)->isChecked());
+    EXPECT_TRUE(Item(kShowJis)->isChecked()) << "the encoding Auto chose is checked too";
+
+    // A choice by hand stays over repairs, until Auto is chosen again.
+    Choose(kShowEuc);
+    EXPECT_FALSE(Item(kAuto)->isChecked());
+    Choose(kRot13);
+    Choose(kRot13);
+    EXPECT_EQ(View()->codec(), DisplayCodec::EucJp);
+    Choose(kAuto);
+    EXPECT_EQ(View()->codec(), DisplayCodec::Iso2022Jp);
+    EXPECT_TRUE(Item(kAuto)->isChecked());
+    EXPECT_FALSE(Item(kShowEuc)->isChecked());
+}
+
+class AutoRepairTest : public ViewTest {
+protected:
+    struct Seen {
+        QStringList rows;
+        ByteString preview;
+        DisplayCodec previewCodec = DisplayCodec::Latin1;
+        bool applyEnabled = false;
+    };
+    // Gives the command from the menu, reads the dialog and answers it.
+    Seen Run(bool apply) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CAutoRepairDlg*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            QTreeWidget* list = dlg->DiagnosisList();
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QStringList cols;
+                for (int c = 0; c < list->columnCount(); ++c)
+                    cols << list->topLevelItem(i)->text(c);
+                seen.rows << cols.join(QStringLiteral(" | "));
+            }
+            seen.preview = dlg->Preview()->document()->bytes();
+            seen.previewCodec = dlg->Preview()->codec();
+            seen.applyEnabled = dlg->ApplyButton()->isEnabled();
+            (apply ? dlg->ApplyButton() : dlg->CancelButton())->click();
+        });
+        Choose(kAutoRepair);
+        return seen;
+    }
+};
+
+TEST_F(AutoRepairTest, ApplyIsOneStepThatUndoTakesBack) {
+    const ByteString damaged = DataFile("jis_lost_esc.txt");
+    const ByteString repaired = DataFile("jis_lost_esc.repaired");
+    Load(damaged, 3, 3);
+
+    // Cancel changes nothing.
+    Seen seen = Run(false);
+    ASSERT_FALSE(seen.rows.isEmpty()) << "no diagnosis shown";
+    EXPECT_TRUE(seen.rows.front().contains(QStringLiteral("jis-esc")))
+        << seen.rows.front().toStdString();
+    EXPECT_EQ(seen.preview, repaired);
+    EXPECT_EQ(seen.previewCodec, DisplayCodec::Iso2022Jp);
+    EXPECT_EQ(Text(), damaged);
+    EXPECT_FALSE(ActiveDoc()->IsModified());
+
+    seen = Run(true);
+    EXPECT_EQ(Text(), repaired);
+    EXPECT_EQ(View()->codec(), DisplayCodec::Iso2022Jp);
+    EXPECT_TRUE(ActiveDoc()->IsModified());
+    EXPECT_EQ(Sel(), (Selection{0, static_cast<Offset>(repaired.size())})) << "held";
+
+    // Ctrl+Z, as the key arrives from the system.
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame()->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Text(), damaged);
+    EXPECT_NE(View()->codec(), DisplayCodec::Iso2022Jp) << "Auto follows the undo";
+    // The old repair commands stay out of undo: after one, Ctrl+Z has nothing.
+    View()->setSelection(0, 0);
+    Choose(kJis);
+    QTest::keyClick(Frame()->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), repaired);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(AutoRepairTest, TextThatIsFineOffersNothingToApply) {
+    const ByteString mail = "From: a@example.org\nSubject: hello\n\nAll fine here.\n";
+    Load(mail);
+    const Seen seen = Run(false);
+    EXPECT_TRUE(seen.rows.isEmpty()) << seen.rows.join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(seen.applyEnabled);
+    EXPECT_EQ(seen.preview, mail);
+    EXPECT_EQ(Text(), mail);
+}
+
+// Every encoding recovery knows is offered, the one the text reads best in
+// (else the window's own) first; the recovered text is shown in the encoding
+// chosen.
+TEST_F(ViewTest, RecoverStrippedAsksForTheEncoding) {
+    const ByteString original = DataFile("message_sjis.txt");
+    Load(DataFile("message_sjis_stripped.txt"));
+    Choose({"&Options", "Display &Encoding", "&Shift_JIS"});
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        offered = dlg->comboBoxItems();
+        dlg->setTextValue(offered.value(0));
+        dlg->accept();
+    });
+    Choose(kRecoverStripped);
+    QStringList all;
+    for (const StrippedEncodingInfo& info : StrippedEncodings()) all << info.name;
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.front(), "shift_jis");
+    offered.sort();
+    all.sort();
+    EXPECT_EQ(offered, all);
+    EXPECT_EQ(Text(), original);
+    EXPECT_EQ(View()->codec(), DisplayCodec::ShiftJis);
+
+    // The encodings beyond Japanese: recovered, and shown as what they now are.
+    // A few lines of a message: a single line gives automatic repair too
+    // little evidence to name the encoding.
+    const struct {
+        const char* choose;
+        DisplayCodec codec;
+        const char* text;
+    } others[] = {
+        {"euc-kr", DisplayCodec::EucKr,
+         "안녕하세요. 오늘 회의는 오후 세 시에 시작합니다.\r\n"
+         "자료를 미리 읽어 주세요. 회의실은 삼층에 있습니다.\r\n"
+         "질문이 있으면 언제든지 연락해 주십시오.\r\n감사합니다.\r\n"},
+        {"koi8-r", DisplayCodec::Koi8R,
+         "Привет, мир. Сегодня хорошая погода.\r\n"
+         "Завтра мы поедем на дачу к родителям.\r\n"
+         "Пожалуйста, позвони мне вечером, если будет время.\r\n"
+         "Спасибо и до встречи.\r\n"},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.choose);
+        const ByteString whole = *EncodeText(c.codec, QString::fromUtf8(c.text));
+        ByteString stripped = whole;
+        for (char& b : stripped) b = static_cast<char>(b & 0x7F);
+        Load(stripped);
+        QString first;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            first = dlg->comboBoxItems().value(0);
+            dlg->setTextValue(QString::fromLatin1(c.choose));
+            dlg->accept();
+        });
+        Choose(kRecoverStripped);
+        EXPECT_EQ(first, c.choose) << "the encoding automatic repair finds is offered first";
+        EXPECT_EQ(Text(), whole);
+        EXPECT_EQ(View()->codec(), c.codec);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ bool ByteDocument::setBytes(ByteString bytes) {
     m_linesValid = false;
     clearUndo();
     emit changed(0, removed, length());
+    emit rewritten();
     return true;
 }
 
@@ -48,6 +49,7 @@ bool ByteDocument::replace(Offset pos, Offset len, const ByteString& bytes, Edit
         }
     }
     apply(pos, len, bytes);
+    if (kind == EditKind::Program) emit rewritten();
     return true;
 }
 
@@ -64,6 +66,7 @@ bool ByteDocument::undo(Offset* pos, Offset* added) {
     apply(step.pos, step.added, step.removed);
     if (pos) *pos = step.pos;
     if (added) *added = restored;
+    emit rewritten();
     return true;
 }
 

@@ -60,6 +60,9 @@ signals:
     // bytes [pos, pos + removed) were replaced by [pos, pos + added).
     void changed(Offset pos, Offset removed, Offset added);
     void undoAvailable(bool available);
+    // After a program write (a repair, a tool, loading) or an undo: changes
+    // that may leave the text in another encoding than it was.
+    void rewritten();
 
 private:
     struct UndoStep {

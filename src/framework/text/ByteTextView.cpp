@@ -62,7 +62,8 @@ struct ByteTextView::Private {
     bool wordDrag = false;
     Offset wordAnchorStart = 0;
     Offset wordAnchorEnd = 0;
-    qreal desiredX = -1;  // kept over vertical moves
+    qreal desiredX = -1;                           // kept over vertical moves
+    std::vector<std::pair<Offset, Offset>> marks;  // sorted by start
 };
 
 ByteTextView::ByteTextView(QWidget* parent) : QAbstractScrollArea(parent), d(new Private) {
@@ -595,7 +596,35 @@ CellColors ByteTextView::colors() const {
     c.control = dark ? QColor(0x7f, 0xb4, 0xff) : QColor(0x1a, 0x4f, 0xa0);
     c.invalid = dark ? QColor(0xff, 0x8a, 0x80) : QColor(0xb0, 0x1c, 0x1c);
     c.boxFrame = dark ? QColor(0x80, 0x80, 0x80) : QColor(0x9a, 0x9a, 0x9a);
+    c.mark = dark ? QColor(0x6b, 0x5a, 0x10) : QColor(0xff, 0xe8, 0x80);
     return c;
+}
+
+void ByteTextView::setMarkedRanges(std::vector<std::pair<Offset, Offset>> ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    d->marks = std::move(ranges);
+    viewport()->update();
+}
+
+// Marks cover whole cells: a mark on the ESC of an escape sequence shows on
+// the box that stands for it.
+void ByteTextView::drawMarks(QPainter& p, const LineLayout& layout, QPointF origin,
+                             const QColor& color) const {
+    auto cellAt = [&layout](Offset o) {
+        const size_t i = layout.indexAt(o);
+        return i < layout.cells.size() && layout.cells[i].start == o ? i : i - 1;
+    };
+    const qreal lh = d->metrics->lineHeight();
+    for (const auto& [from, to] : d->marks) {
+        if (from >= layout.end) break;
+        if (to <= layout.start || to <= from) continue;
+        const Offset first = std::max(from, layout.start);
+        const qreal x0 = first >= layout.contentEnd ? layout.width() : layout.x[cellAt(first)];
+        // A mark over the line break shows as a sliver past the line's end.
+        const qreal x1 = to > layout.contentEnd ? layout.width() + d->metrics->averageWidth() / 2
+                                                : layout.x[cellAt(to - 1) + 1];
+        p.fillRect(QRectF(origin.x() + x0, origin.y(), x1 - x0, lh), color);
+    }
 }
 
 void ByteTextView::paintEvent(QPaintEvent* event) {
@@ -619,6 +648,7 @@ void ByteTextView::paintEvent(QPaintEvent* event) {
     for (Offset l = std::max({Offset(0), first, from}); l < to; ++l) {
         const LineLayout& layout = layoutFor(l);
         const QPointF origin(kLeftMargin - hoff, kTopMargin + (l - first) * lh);
+        drawMarks(p, layout, origin, c.mark);
         if (l != caretLine) {
             DrawLine(p, layout, bytes, m, origin, left, right, sel.start, sel.end, c, &d->boxes);
             continue;

@@ -13,6 +13,7 @@
 #include "framework/text/TextSearch.h"
 
 class QPagedPaintDevice;
+class QPainter;
 class QMimeData;
 
 namespace skarvel {
@@ -53,6 +54,10 @@ public:
     void setScrollBarsShown(bool horizontal, bool vertical);
     bool horizontalScrollBarShown() const { return m_hBarShown; }
     bool verticalScrollBarShown() const { return m_vBarShown; }
+
+    // Byte ranges [first, second) drawn on a marker background, as a preview
+    // shows what a repair changed.
+    void setMarkedRanges(std::vector<std::pair<Offset, Offset>> ranges);
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
@@ -135,6 +140,8 @@ private:
     const LineLayout& layoutFor(Offset line) const;
     Offset firstVisibleLine() const;
     CellColors colors() const;
+    void drawMarks(QPainter& p, const LineLayout& layout, QPointF origin,
+                   const QColor& color) const;
     // Caret moves by whole cells of the current layout; a CR LF pair is one.
     Offset outsideLineBreak(Offset offset) const;
     Offset nextCell(Offset offset) const;

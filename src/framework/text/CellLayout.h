@@ -97,6 +97,7 @@ qreal MeasureLine(const ByteDocument& doc, DisplayCodec codec, CellMetrics& metr
 
 struct CellColors {
     QColor text, highlight, highlightedText, control, invalid, boxFrame;
+    QColor mark;  // background of marked ranges
 };
 
 // Box images for Control, Invalid and Escape cells, cached per label and

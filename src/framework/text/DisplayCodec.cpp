@@ -9,12 +9,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace skarvel {
 namespace {
 
-constexpr std::array kCodecs{DisplayCodec::Latin1, DisplayCodec::ShiftJis, DisplayCodec::EucJp,
-                             DisplayCodec::Iso2022Jp, DisplayCodec::Utf8};
+constexpr std::array kCodecs{DisplayCodec::Latin1,     DisplayCodec::ShiftJis, DisplayCodec::EucJp,
+                             DisplayCodec::Iso2022Jp,  DisplayCodec::Utf8,     DisplayCodec::EucKr,
+                             DisplayCodec::Gb2312,     DisplayCodec::Big5,     DisplayCodec::Koi8R,
+                             DisplayCodec::Windows1252};
 
 constexpr std::array<const char*, 32> kControlNames{
     "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
@@ -90,6 +93,44 @@ const Tables& GetTables() {
     return tables;
 }
 
+const char* IcuNameOf(DisplayCodec codec);
+
+// The other encodings decoded once through ICU: what each byte 0x80-0xFF
+// reads as alone, and each pair a lead byte 0x81-0xFE begins. 0 is a byte or
+// pair ICU cannot decode; C1 controls count as such too, so they show as hex
+// as they do in Latin-1.
+struct ByteTable {
+    std::array<char16_t, 128> single{};
+    std::vector<char16_t> pairs;  // [(lead - 0x80) * 256 + trail]; empty for one-byte codecs
+};
+
+const ByteTable& TableOf(DisplayCodec codec, bool twoByte) {
+    constexpr size_t kCount = static_cast<size_t>(DisplayCodec::Windows1252) + 1;
+    static std::array<ByteTable, kCount> tables;
+    static std::array<std::once_flag, kCount> once;
+    const size_t at = static_cast<size_t>(codec);
+    std::call_once(once[at], [&] {
+        ByteTable& t = tables[at];
+        Converter conv = OpenStrict(IcuNameOf(codec));
+        if (!conv) return;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char one = static_cast<char>(b);
+            const char16_t ch = DecodeOne(conv.get(), &one, 1);
+            t.single[static_cast<size_t>(b - 0x80)] = ch >= 0xA0 ? ch : 0;
+        }
+        if (!twoByte) return;
+        t.pairs.assign(128 * 256, 0);
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char b[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                t.pairs[static_cast<size_t>((lead - 0x80) * 256 + trail)] =
+                    DecodeOne(conv.get(), b, 2);
+            }
+        }
+    });
+    return tables[at];
+}
+
 inline unsigned Byte(const ByteString& t, Offset i) {
     return static_cast<unsigned char>(t[static_cast<size_t>(i)]);
 }
@@ -142,6 +183,27 @@ Cell NextEuc(const ByteString& t, Offset at, Offset limit) {
         if (const char16_t ch = EucPair(GetTables().euc, b, Byte(t, at + 1)))
             return MakeCell(at, 2, CellKind::Char, ch);
     }
+    return MakeCell(at, 1, CellKind::Invalid, b);
+}
+
+// KOI8-R and Windows-1252: one byte, one character.
+Cell NextSingleByte(const ByteTable& table, const ByteString& t, Offset at) {
+    const unsigned b = Byte(t, at);
+    if (b < 0x80) return SingleByte(at, b);
+    if (const char16_t ch = table.single[b - 0x80]) return MakeCell(at, 1, CellKind::Char, ch);
+    return MakeCell(at, 1, CellKind::Invalid, b);
+}
+
+// EUC-KR, GB2312 and Big5: a pair where the encoding defines one, else a
+// byte that stands alone.
+Cell NextDoubleByte(const ByteTable& table, const ByteString& t, Offset at, Offset limit) {
+    const unsigned b = Byte(t, at);
+    if (b < 0x80) return SingleByte(at, b);
+    if (at + 1 < limit && b >= 0x81 && b <= 0xFE) {
+        if (const char16_t ch = table.pairs[(b - 0x80) * 256 + Byte(t, at + 1)])
+            return MakeCell(at, 2, CellKind::Char, ch);
+    }
+    if (const char16_t ch = table.single[b - 0x80]) return MakeCell(at, 1, CellKind::Char, ch);
     return MakeCell(at, 1, CellKind::Invalid, b);
 }
 
@@ -254,19 +316,44 @@ struct CodecNames {
     const char* menu;
     const char* icu;
 };
-constexpr std::array<CodecNames, 5> kCodecNames{{
+constexpr std::array<CodecNames, kCodecs.size()> kCodecNames{{
     {"Latin-1", "ISO-8859-1"},
     {"Shift_JIS", "windows-31j"},
     {"EUC-JP", "EUC-JP"},
     {"ISO-2022-JP", "ISO-2022-JP"},
     {"UTF-8", "UTF-8"},
+    {"EUC-KR", "EUC-KR"},
+    {"GB2312", "GB2312"},
+    {"Big5", "Big5"},
+    {"KOI8-R", "KOI8-R"},
+    {"Windows-1252", "windows-1252"},
 }};
 const CodecNames& NamesOf(DisplayCodec codec) { return kCodecNames.at(static_cast<size_t>(codec)); }
+const char* IcuNameOf(DisplayCodec codec) { return NamesOf(codec).icu; }
+
+// ICU's own name for a converter, which every alias of it shares.
+std::string CanonicalIcuName(const char* name) {
+    UErrorCode err = U_ZERO_ERROR;
+    Converter conv(ucnv_open(name, &err));
+    if (U_FAILURE(err)) return {};
+    err = U_ZERO_ERROR;
+    const char* canonical = ucnv_getName(conv.get(), &err);
+    return U_SUCCESS(err) && canonical ? canonical : "";
+}
 }  // namespace
 
 QString DisplayCodecName(DisplayCodec codec) { return QString::fromLatin1(NamesOf(codec).menu); }
 
 const char* DisplayCodecIcuName(DisplayCodec codec) { return NamesOf(codec).icu; }
+
+std::optional<DisplayCodec> DisplayCodecForIcuName(const char* icuName) {
+    if (!icuName || !*icuName) return std::nullopt;
+    const std::string wanted = CanonicalIcuName(icuName);
+    if (wanted.empty()) return std::nullopt;
+    for (DisplayCodec codec : kCodecs)
+        if (CanonicalIcuName(IcuNameOf(codec)) == wanted) return codec;
+    return std::nullopt;
+}
 
 DisplayCodec DetectDisplayCodec(const ByteString& bytes) {
     if (bytes.empty()) return DisplayCodec::Latin1;
@@ -291,6 +378,18 @@ DisplayCodec DetectDisplayCodec(const ByteString& bytes) {
             result = DisplayCodec::Iso2022Jp;
         else if (n == "UTF-8")
             result = DisplayCodec::Utf8;
+        else if (n == "EUC-KR")
+            result = DisplayCodec::EucKr;
+        else if (n == "GB18030")  // the detector's name for simplified Chinese
+            result = DisplayCodec::Gb2312;
+        else if (n == "Big5")
+            result = DisplayCodec::Big5;
+        else if (n == "KOI8-R")
+            result = DisplayCodec::Koi8R;
+        // The detector says windows-1252 only when bytes 0x80-0x9F occur,
+        // which Latin-1 would show as hex.
+        else if (n == "windows-1252")
+            result = DisplayCodec::Windows1252;
         else if (n.startsWith("ISO-8859") || n.startsWith("windows-125"))
             result = DisplayCodec::Latin1;
         else
@@ -340,6 +439,15 @@ ShiftState SplitCells(DisplayCodec codec, const ByteString& text, Offset begin, 
                 break;
             case DisplayCodec::Utf8:
                 cell = NextUtf8(text, at, limit);
+                break;
+            case DisplayCodec::Koi8R:
+            case DisplayCodec::Windows1252:
+                cell = NextSingleByte(TableOf(codec, false), text, at);
+                break;
+            case DisplayCodec::EucKr:
+            case DisplayCodec::Gb2312:
+            case DisplayCodec::Big5:
+                cell = NextDoubleByte(TableOf(codec, true), text, at, limit);
                 break;
         }
         if (cell.kind == CellKind::Char && cell.ch >= 0x80 && DrawsNothing(cell.ch))

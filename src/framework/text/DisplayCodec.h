@@ -11,7 +11,19 @@
 
 namespace skarvel {
 
-enum class DisplayCodec { Latin1, ShiftJis, EucJp, Iso2022Jp, Utf8 };
+enum class DisplayCodec {
+    Latin1,
+    ShiftJis,
+    EucJp,
+    Iso2022Jp,
+    Utf8,
+    // The encodings whose stripped high bits recovery puts back beyond Japanese.
+    EucKr,
+    Gb2312,
+    Big5,
+    Koi8R,
+    Windows1252,
+};
 
 std::span<const DisplayCodec> AllDisplayCodecs();
 // Menu name of a codec ("Shift_JIS", "EUC-JP", ...).
@@ -21,6 +33,9 @@ const char* DisplayCodecIcuName(DisplayCodec codec);
 // Best guess for a text just opened, with ICU's charset detector; Latin1 when
 // nothing fits (empty or plain ASCII text gives Latin1 too, which is exact).
 DisplayCodec DetectDisplayCodec(const ByteString& bytes);
+// The codec that shows text in ICU converter `icuName` (any of its aliases:
+// "EUC-CN" is GB2312, "Shift_JIS" the Shift_JIS codec); nullopt when none does.
+std::optional<DisplayCodec> DisplayCodecForIcuName(const char* icuName);
 
 // What one drawn cell stands for.
 enum class CellKind : std::uint8_t {
