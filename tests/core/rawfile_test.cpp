@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +201,9 @@ TEST_F(RawFileTest, KilledSaveLeavesOldOrNewAndNothingElse) {
     const std::string path = Path("doc");
     const ByteString a(60000, 'a'), b = EveryByte() + ByteString(50000, 'b');
     std::mt19937 rng(3);
+    // The link and rename run in a child of the writer, which finishes them after
+    // the writer is killed: adopt such orphans and wait for them before looking.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (const bool bNamed : {false, true}) {
         Put(path, a);
         for (int run = 0; run < 40; ++run) {
@@ -209,7 +214,8 @@ TEST_F(RawFileTest, KilledSaveLeavesOldOrNewAndNothingElse) {
             }
             ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(rng));
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+            }
             const ByteString now = Get(path);
             EXPECT_TRUE(now == a || now == b) << "run " << run << ": " << now.size() << " bytes";
             if (!bNamed) {
@@ -219,6 +225,7 @@ TEST_F(RawFileTest, KilledSaveLeavesOldOrNewAndNothingElse) {
         for (auto& e : fs::directory_iterator(m_dir))
             if (e.path().filename() != "doc") fs::remove(e.path());
     }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // The named temporary file that stands in where unnamed ones cannot be made:
