@@ -63,6 +63,7 @@ private:
     std::string m_name;      // for messages
     ReplacementFile m_file;  // unused for standard output and direct writes
     bool m_bDirect = false;  // a device or pipe, written in place
+    int m_watchSlot = -1;    // where a signal finds the temporary file to remove
 };
 
 }  // namespace skarvel::cli
