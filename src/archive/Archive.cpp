@@ -93,8 +93,7 @@ std::size_t MboxSource::ReadMore(std::string& data, std::size_t want) {
 }
 
 bool MboxSource::Next(Batch& batch) {
-    batch.data = std::move(m_carry);
-    m_carry.clear();
+    batch.data.assign(m_carry);  // into the batch's own buffer, which is kept from run to run
     batch.offset = m_carryOffset;
     batch.firstNumber = m_nextNumber;
     batch.ends.clear();
@@ -180,7 +179,8 @@ bool MaildirSource::Next(Batch& batch) {
 }
 
 void RepairBatch(Batch& batch, ArchiveFormat format, const MessageRepair& repair) {
-    batch.output.assign(batch.ends.size(), {});
+    batch.pieces.clear();
+    batch.pieceEnds.clear();
     batch.repaired.clear();
     batch.report.clear();
     batch.stats = {};
@@ -208,7 +208,7 @@ void RepairBatch(Batch& batch, ArchiveFormat format, const MessageRepair& repair
                 note = "\">\" put before the lines the repair made start with \"From \"";
             }
         }
-        std::vector<Piece>& out = batch.output[k];
+        std::vector<Piece>& out = batch.pieces;
         if (!parts.fromLine.empty()) out.push_back({false, begin, parts.fromLine.size()});
         if (result.changed) {
             out.push_back({true, batch.repaired.size(), result.bytes.size()});
@@ -221,6 +221,7 @@ void RepairBatch(Batch& batch, ArchiveFormat format, const MessageRepair& repair
         if (!parts.separator.empty()) {
             out.push_back({false, messageAt + parts.message.size(), parts.separator.size()});
         }
+        batch.pieceEnds.push_back(out.size());
         MessagePlace place;
         place.number = batch.firstNumber + k;
         place.offset = batch.offset + begin;
@@ -240,6 +241,9 @@ void RunOrdered(BatchSource& source, const std::function<void(Batch&)>& work,
     std::uint64_t nextRead = 0;
     std::uint64_t nextWrite = 0;
     std::map<std::uint64_t, std::unique_ptr<Batch>> done;
+    // Written batches come back for reuse: their buffers are already sized and
+    // paged in, which matters at a gigabyte a second.
+    std::vector<std::unique_ptr<Batch>> spare;
     bool bEnded = false;
     bool bStop = false;
     unsigned running = threads;
@@ -249,7 +253,13 @@ void RunOrdered(BatchSource& source, const std::function<void(Batch&)>& work,
         for (;;) {
             changed.wait(lock, [&] { return bStop || bEnded || nextRead - nextWrite < inFlight; });
             if (bStop || bEnded) break;
-            auto batch = std::make_unique<Batch>();
+            std::unique_ptr<Batch> batch;
+            if (spare.empty()) {
+                batch = std::make_unique<Batch>();
+            } else {
+                batch = std::move(spare.back());
+                spare.pop_back();
+            }
             const std::uint64_t seq = nextRead++;
             try {
                 // Reading stays in order under the lock; the repair runs outside it.
@@ -287,8 +297,8 @@ void RunOrdered(BatchSource& source, const std::function<void(Batch&)>& work,
             done.erase(it);
             lock.unlock();
             sink(*batch);
-            batch.reset();
             lock.lock();
+            spare.push_back(std::move(batch));
             ++nextWrite;
             changed.notify_all();
         }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,11 +50,16 @@ struct Batch {
     std::vector<std::size_t> ends;   // message k is [ends[k-1], ends[k]) of data
     std::vector<std::string> files;  // Maildir: each message's file, "cur/..."
     // Filled by the repair: the output, message by message.
-    std::vector<std::vector<Piece>> output;
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> pieceEnds;  // message k is pieces [pieceEnds[k-1], pieceEnds[k])
     std::string repaired;
     std::string report;
     BatchStats stats;
 
+    std::span<const Piece> Output(std::size_t k) const {
+        const std::size_t begin = k == 0 ? 0 : pieceEnds[k - 1];
+        return std::span<const Piece>(pieces).subspan(begin, pieceEnds[k] - begin);
+    }
     std::string_view Bytes(const Piece& p) const {
         return std::string_view(p.bRepaired ? repaired : data).substr(p.begin, p.size);
     }

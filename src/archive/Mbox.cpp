@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace skarvel::archive {
 
 namespace {
@@ -27,17 +31,30 @@ bool OpensMessage(std::string_view data, std::size_t at) {
 }
 
 std::size_t FindMessageStart(std::string_view data, std::size_t from) {
-    // "\nFrom " is rare in a message and memmem finds it at memory speed;
-    // the empty line before it is checked only at those few places.
-    static constexpr std::string_view kNeedle = "\nFrom ";
-    std::size_t at = from == 0 ? 0 : from - 1;
-    while (at < data.size()) {
-        const void* hit =
-            ::memmem(data.data() + at, data.size() - at, kNeedle.data(), kNeedle.size());
-        if (hit == nullptr) return std::string_view::npos;
-        const std::size_t line = static_cast<const char*>(hit) - data.data() + 1;
-        if (line >= from && AfterEmptyLine(data, line)) return line;
-        at = line;
+    // Looks for "\nF" 16 places at a time; only those few places are
+    // checked further. A call per line (memchr) would cost more than the scan.
+    const char* const first = data.data();
+    const std::size_t n = data.size();
+    std::size_t i = from == 0 ? 0 : from - 1;  // where the line end before a start may be
+#if defined(__SSE2__)
+    const __m128i lineEnd = _mm_set1_epi8('\n');
+    const __m128i capitalF = _mm_set1_epi8('F');
+    for (; i + 17 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i + 1));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(a, lineEnd), _mm_cmpeq_epi8(b, capitalF))));
+        while (mask != 0) {
+            const std::size_t line = i + static_cast<std::size_t>(__builtin_ctz(mask)) + 1;
+            if (line >= from && OpensMessage(data, line)) return line;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + 1 < n; ++i) {
+        if (first[i] == '\n' && first[i + 1] == 'F' && i + 1 >= from && OpensMessage(data, i + 1)) {
+            return i + 1;
+        }
     }
     return std::string_view::npos;
 }

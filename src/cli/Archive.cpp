@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -132,13 +133,29 @@ std::string ParseArchiveArgs(int argc, char** argv, ArchiveArgs& a) {
 MessageRepair RepairFor(const Options& o, std::string name) {
     if (const auto kind = StreamKindOf(o.command)) {
         return [kind = *kind, name](std::string_view m, MessageResult& r) {
-            const auto t = MakeChunkTransform(kind);
-            r.bytes.resize(ChunkTransform::MaxOutput(m.size()) + ChunkTransform::MaxOutput(0));
-            auto* out = reinterpret_cast<unsigned char*>(r.bytes.data());
-            std::size_t n =
-                t->Feed(reinterpret_cast<const unsigned char*>(m.data()), m.size(), out);
-            n += t->Finish(out + n);
-            r.bytes.resize(n);
+            // A byte map holds no state from one text to the next, and making
+            // one costs more than mapping a short message: one per thread.
+            thread_local std::unique_ptr<ChunkTransform> map;
+            thread_local StreamRepair mapKind;
+            if (!map || mapKind != kind) {
+                map = MakeChunkTransform(kind);
+                mapKind = kind;
+            }
+            if (map->MapsBytes()) {
+                r.bytes.assign(m);
+                auto* bytes = reinterpret_cast<unsigned char*>(r.bytes.data());
+                map->Feed(bytes, r.bytes.size(), bytes);
+            } else {
+                const auto t = MakeChunkTransform(kind);
+                thread_local std::vector<unsigned char> out;
+                const std::size_t room =
+                    ChunkTransform::MaxOutput(m.size()) + ChunkTransform::MaxOutput(0);
+                if (out.size() < room) out.resize(room);
+                std::size_t n =
+                    t->Feed(reinterpret_cast<const unsigned char*>(m.data()), m.size(), out.data());
+                n += t->Finish(out.data() + n);
+                r.bytes.assign(reinterpret_cast<const char*>(out.data()), n);
+            }
             DescribeWholeChange(name, m, r);
         };
     }
@@ -197,7 +214,7 @@ public:
     }
     ~MaildirOutput() { Remove(); }
 
-    void Write(const std::string& file, const Batch& b, const std::vector<Piece>& pieces) {
+    void Write(const std::string& file, const Batch& b, std::span<const Piece> pieces) {
         if (g_stopSignal) throw Interrupted{};
         const std::string path = m_temp + "/" + file;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -356,7 +373,7 @@ int RunRepair(const ArchiveArgs& a, const Options& o, const std::string& name,
             source, [&](Batch& b) { RepairBatch(b, ArchiveFormat::Maildir, repair); },
             [&](Batch& b) {
                 for (std::size_t k = 0; k < b.files.size(); ++k)
-                    out.Write(b.files[k], b, b.output[k]);
+                    out.Write(b.files[k], b, b.Output(k));
                 writeReport(b);
                 progress.Add(b.stats);
             },
@@ -388,17 +405,15 @@ int RunRepair(const ArchiveArgs& a, const Options& o, const std::string& name,
             // Untouched messages lie side by side in the input: one write for a run of them.
             const char* runStart = nullptr;
             std::size_t runSize = 0;
-            for (const auto& pieces : b.output) {
-                for (const Piece& p : pieces) {
-                    const std::string_view bytes = b.Bytes(p);
-                    if (runStart != nullptr && runStart + runSize == bytes.data()) {
-                        runSize += bytes.size();
-                        continue;
-                    }
-                    if (runSize > 0) out.Write(runStart, runSize);
-                    runStart = bytes.data();
-                    runSize = bytes.size();
+            for (const Piece& p : b.pieces) {
+                const std::string_view bytes = b.Bytes(p);
+                if (runStart != nullptr && runStart + runSize == bytes.data()) {
+                    runSize += bytes.size();
+                    continue;
                 }
+                if (runSize > 0) out.Write(runStart, runSize);
+                runStart = bytes.data();
+                runSize = bytes.size();
             }
             if (runSize > 0) out.Write(runStart, runSize);
             writeReport(b);

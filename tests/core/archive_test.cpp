@@ -58,8 +58,8 @@ RunResult RunArchive(const TempMbox& file, const MessageRepair& repair, std::siz
         source, [&](Batch& b) { RepairBatch(b, ArchiveFormat::Mbox, repair); },
         [&](Batch& b) {
             std::size_t at = 0;
-            for (std::size_t k = 0; k < b.output.size(); ++k) {
-                for (const Piece& p : b.output[k]) r.output += b.Bytes(p);
+            for (std::size_t k = 0; k < b.ends.size(); ++k) {
+                for (const Piece& p : b.Output(k)) r.output += b.Bytes(p);
                 const std::string_view record = std::string_view(b.data).substr(at, b.ends[k] - at);
                 r.seen.emplace_back(SplitRecord(record).message);
                 at = b.ends[k];
