@@ -27,6 +27,8 @@
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
+#include "diagnose/Diagnose.h"
+#include "diagnose/Undo.h"
 #include "recover/Recover.h"
 #include "repair/Streaming.h"
 
@@ -129,6 +131,30 @@ std::string ParseArchiveArgs(int argc, char** argv, ArchiveArgs& a) {
     return {};
 }
 
+// Automatic repair judges each message on its own and names its steps.
+void AutoRepair(std::string_view m, MessageResult& r) {
+    const std::vector<Diagnosis> found = Diagnose(ByteString(m), 1);
+    const Diagnosis& best = found.front();
+    if (best.steps.empty() || best.result == m) {
+        r = {};
+        return;
+    }
+    r.changed = true;
+    r.bytes = best.result;
+    r.steps.clear();
+    for (const skarvel::RepairStep& step : best.steps) {
+        r.steps.push_back(
+            {step.name, static_cast<std::size_t>(step.begin), static_cast<std::size_t>(step.end)});
+    }
+    r.bytesChanged = 0;
+    for (const auto& [begin, end] : best.changed) r.bytesChanged += end - begin;
+}
+
+void QpDecodeRepair(std::string_view m, MessageResult& r) {
+    r.bytes = diagnose::QpDecode(m);
+    DescribeWholeChange("qp-decode", m, r);
+}
+
 // The per-message form of a whole-text command.
 MessageRepair RepairFor(const Options& o, std::string name) {
     if (const auto kind = StreamKindOf(o.command)) {
@@ -159,7 +185,6 @@ MessageRepair RepairFor(const Options& o, std::string name) {
             DescribeWholeChange(name, m, r);
         };
     }
-    // Here `auto` joins with one case: its diagnosis gives the steps itself.
     const StrippedEncoding encoding = *o.encoding;
     return [encoding, name](std::string_view m, MessageResult& r) {
         r.bytes = RecoverStrippedHighBits(ByteString(m), encoding);
@@ -348,9 +373,7 @@ void Open(const std::string& path, OpenInput& in) {
     if (in.bRegular) ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-int RunRepair(const ArchiveArgs& a, const Options& o, const std::string& name,
-              const std::string& input) {
-    const MessageRepair repair = RepairFor(o, name);
+int RunRepair(const ArchiveArgs& a, const MessageRepair& repair, const std::string& input) {
     const unsigned threads = ThreadsOf(a);
     const unsigned inFlight = 2 * threads + 2;
     std::unique_ptr<OutputFile> report;
@@ -495,15 +518,23 @@ int Dispatch(int argc, char** argv) {
         return Usage(error);
     }
     if (a.positional.empty()) return Usage(kArchiveNoCommand);
-    const std::string verb = a.positional.front();
-    a.positional.erase(a.positional.begin());
-    if (verb == "plan") return RunPlan(a);
-    if (verb == "merge") return RunMerge(a);
-    if (a.positional.size() != 1) return Usage(kArchiveNoCommand);
+    const std::string first = a.positional.front();
+    if (first == "plan" || first == "merge") {
+        a.positional.erase(a.positional.begin());
+        return first == "plan" ? RunPlan(a) : RunMerge(a);
+    }
+    // One name alone is the archive, repaired by auto; two are COMMAND INPUT.
+    if (a.positional.size() > 2) return Usage(kArchiveNoCommand);
+    const std::string verb = a.positional.size() == 1 ? "auto" : first;
+    const std::string& input = a.positional.back();
+    if (verb == "auto" || verb == "qp-decode") {
+        if (!a.rest.empty()) return Usage(Format(kUnknownOption, a.rest.front()));
+        return RunRepair(a, verb == "auto" ? MessageRepair(AutoRepair) : QpDecodeRepair, input);
+    }
     // The command with its options, as the single-file parser reads them.
     std::vector<std::string> args{argv[0], verb};
     args.insert(args.end(), a.rest.begin(), a.rest.end());
-    args.push_back(a.positional.front());
+    args.push_back(input);
     std::vector<char*> view;
     for (std::string& s : args) view.push_back(s.data());
     const ParseResult parsed = ParseCommandLine(static_cast<int>(view.size()), view.data());
@@ -513,7 +544,7 @@ int Dispatch(int argc, char** argv) {
     if (o.caret || o.select || o.bShowSelection || o.bInPlace || !o.bHoldSelection) {
         return Usage(kArchiveNoSelection);
     }
-    return RunRepair(a, o, verb, a.positional.front());
+    return RunRepair(a, RepairFor(o, verb), input);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 namespace skarvel::cli {
 
 inline constexpr const char* kArchiveUsage =
-    R"(Usage: skarvel-repair archive COMMAND [COMMAND-OPTIONS] INPUT [-o OUTPUT]
+    R"(Usage: skarvel-repair archive [COMMAND [COMMAND-OPTIONS]] INPUT [-o OUTPUT]
                              [--report FILE] [-j N] [--shard K/N]
        skarvel-repair archive plan --shards N INPUT
        skarvel-repair archive merge -o OUTPUT SHARD-OUTPUT...
@@ -16,7 +16,9 @@ Maildir (a folder with cur/ and/or new/). OUTPUT has the same format; an mbox
 without -o goes to standard output. A Maildir OUTPUT must not exist yet or be
 an empty folder.
 
-COMMAND is any whole-text repair: hex-to-char, jis, high-bit-set,
+COMMAND is auto (the default: each message is diagnosed on its own and
+repaired only where a repair is clearly more plausible than the text as it
+stands) or any whole-text repair: qp-decode, hex-to-char, jis, high-bit-set,
 high-bit-clear, high-bit-toggle, rot13, recover --encoding E. It sees each
 message's header and body as one text; "From " lines, their ">" quoting and
 the empty lines between messages are kept as they are, and a message the
@@ -43,10 +45,10 @@ messages start. merge joins shard outputs (or, with --report, shard reports,
 numbering their messages on) in the order given.
 )";
 
-inline constexpr const char* kArchiveNoCommand = "archive needs a COMMAND and an INPUT";
+inline constexpr const char* kArchiveNoCommand = "archive needs an INPUT, after its COMMAND if any";
 inline constexpr const char* kArchiveNotWhole =
-    "'%s' does not repair a whole text; archive takes hex-to-char, jis, high-bit-set, "
-    "high-bit-clear, high-bit-toggle, rot13 or recover";
+    "'%s' does not repair a whole text; archive takes auto, qp-decode, hex-to-char, jis, "
+    "high-bit-set, high-bit-clear, high-bit-toggle, rot13 or recover";
 inline constexpr const char* kArchiveNoSelection =
     "--caret, --select, --show-selection and --in-place do not apply to an archive";
 inline constexpr const char* kArchiveBadJobs = "'%s' is not a number of threads (1 or more)";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/Archive.h"
+#include "cli/AutoCommands.h"
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
@@ -263,6 +264,7 @@ int Run(int argc, char** argv) {
     // Past a file size limit a write then fails with EFBIG and is reported,
     // instead of the signal ending the program with a half-written file.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (IsAutoCommand(argc, argv)) return RunAutoCommand(argc, argv);
     const ParseResult parsed = ParseCommandLine(argc, argv);
     if (!parsed.error.empty()) {
         Complain("%s", parsed.error.c_str());

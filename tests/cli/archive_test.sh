@@ -72,12 +72,15 @@ for sig in TERM KILL; do
     feeder=$!
     "$BIN" archive rot13 - -o "$WORK/dest" --quiet <"$WORK/fifo" &
     pid=$!
+    # Wait until it has read what the feeder sent (the temporary file may have
+    # no name to look for), then a moment for the repair to write it.
     for _ in $(seq 100); do
-        tmp=$(ls -A "$WORK" | grep '^\.dest\..*\.tmp$')
-        [ -n "$tmp" ] && [ "$(stat -c %s "$WORK/$tmp")" -gt 1000000 ] && break
+        read=$(awk '/^rchar/ {print $2}' /proc/$pid/io 2>/dev/null)
+        [ "${read:-0}" -ge 4000000 ] && break
         sleep 0.1
     done
-    [ -n "$tmp" ] || fail "$sig: the run wrote nothing before the stall"
+    [ "${read:-0}" -ge 4000000 ] || fail "$sig: the run read only ${read:-0} bytes before the stall"
+    sleep 0.5
     kill -$sig $pid
     wait $pid 2>/dev/null
     kill $feeder 2>/dev/null
@@ -89,6 +92,34 @@ for sig in TERM KILL; do
     fi
     rm -f "$WORK"/.dest.*
 done
+
+# --- auto, the default: only the message that lost its ESC bytes changes -----
+cat >"$WORK/small.mbox" <<'MBOX'
+From a@x Mon Jan  1 00:00:00 1996
+Message-ID: <1@x>
+Subject: hello
+
+The meeting moved to Thursday afternoon.
+Please bring the draft of the weekly report.
+
+From b@x Mon Jan  1 00:00:00 1996
+Message-ID: <2@x>
+Content-Type: text/plain; charset=ISO-2022-JP
+
+$B2q5D$OL@F|$N8a8e;~$G$9!#(B
+$BF|K\8l$N%a!<%k$r=$I|$7$^$9!#(B
+
+From c@x Mon Jan  1 00:00:00 1996
+Message-ID: <3@x>
+
+See you then.
+MBOX
+"$BIN" archive "$WORK/small.mbox" -o "$WORK/small.out" --report "$WORK/small.jsonl" --quiet ||
+    fail "auto: exit $?"
+[ "$(grep -c '"changed":false' "$WORK/small.jsonl")" -eq 2 ] || fail "auto: $(cat "$WORK/small.jsonl")"
+grep -q '"message":2,.*"changed":true' "$WORK/small.jsonl" || fail "auto: message 2 not repaired"
+[ "$(tr -cd '\033' <"$WORK/small.out" | wc -c)" -eq 4 ] || fail "auto: ESC bytes"
+tr -d '\033' <"$WORK/small.out" | cmp -s - "$WORK/small.mbox" || fail "auto: more than ESC changed"
 
 # --- Usage and input errors ----------------------------------------------------
 "$BIN" archive analyse "$WORK/lf.mbox" -o "$WORK/x" 2>"$WORK/err"

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Accuracy of `skarvel-repair auto` on damaged messages, beside what one
+single command does when told the kind of damage, and what nkf does when told
+it (compared as text, since nkf converts). Then the mojibake cases of a peer
+fixer's test suite.
+
+    bench/auto_accuracy.py [--bin path/to/skarvel-repair] [--corpus folder] [--show-failures]
+
+Defaults: build/src/cli/skarvel-repair and the shared corpus folder. The data
+is read where it lies; nothing of it is kept.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+# The command of skarvel-repair that undoes each kind on its own.
+SINGLE = {
+    "qp": ["hex-to-char"],
+    "jis-esc-lost": ["jis"],
+    "euc-stripped": ["recover", "--encoding", "euc-jp"],
+    "sjis-stripped": ["recover", "--encoding", "shift_jis"],
+    "euc-stripped-part": ["recover", "--encoding", "euc-jp"],
+    "rot13": ["rot13"],
+    "rot13-jis": ["rot13"],
+    "moji-utf8-cp1252": ["unmojibake", "--from", "utf-8", "--as", "windows-1252"],
+    "moji-utf8-latin1": ["unmojibake", "--from", "utf-8", "--as", "iso-8859-1"],
+    "moji-utf8-cp1252x2": ["unmojibake", "--from", "utf-8", "--as", "windows-1252", "--times", "2"],
+    "moji-sjis-cp1252": ["unmojibake", "--from", "shift_jis", "--as", "windows-1252"],
+    "moji-euc-latin1": ["unmojibake", "--from", "euc-jp", "--as", "iso-8859-1"],
+    "clean": None,  # told there is no damage, one leaves it alone
+}
+
+# nkf told the kind, where it has an option for it.
+NKF = {
+    "qp": ["-mQ"],
+    "jis-esc-lost": ["-B", "-j"],
+    "rot13": ["-r"],
+    "rot13-jis": ["-r"],
+    "clean": [],
+}
+
+
+def run(cmd, data):
+    p = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return p.stdout, p.stderr
+
+
+def as_text(data, encodings):
+    for e in encodings:
+        try:
+            return data.decode(e)
+        except (UnicodeDecodeError, LookupError):
+            pass
+    return None
+
+
+def dev_set(args):
+    folder = os.path.join(args.corpus, "damage", "dev")
+    rows = [l.split("\t") for l in open(os.path.join(folder, "index.tsv"), encoding="utf-8").read().splitlines() if l]
+    nkf = shutil.which("nkf")
+    stats = {}
+    for num, kind, enc, _what in rows:
+        base = os.path.join(folder, f"{num}-{kind}")
+        damaged = open(base + ".damaged", "rb").read()
+        orig = open(base + ".orig", "rb").read()
+        s = stats.setdefault(kind, {"n": 0, "auto": 0, "single": 0, "nkf": 0, "nkf_told": kind in NKF})
+        s["n"] += 1
+        out, err = run([args.bin, "auto", "--explain"], damaged)
+        if out == orig:
+            s["auto"] += 1
+        elif args.show_failures:
+            print(f"  auto missed {num}-{kind}: {err.decode(errors='replace').strip()}", file=sys.stderr)
+        single = SINGLE[kind]
+        if single is None:
+            s["single"] += 1
+        elif run([args.bin] + single, damaged)[0] == orig:
+            s["single"] += 1
+        if nkf and kind in NKF:
+            got = run([nkf] + NKF[kind], damaged)[0]
+            want = as_text(orig, [enc])
+            if want is not None and as_text(got, ["utf-8", enc, "iso-2022-jp", "euc-jp", "shift_jis"]) == want:
+                s["nkf"] += 1
+    print("Damaged messages restored exactly (nkf: the same text)")
+    print(f"{'kind':20} {'n':>4} {'auto':>8} {'single cmd':>11} {'nkf':>8}")
+    total = {"n": 0, "auto": 0}
+    for kind, s in stats.items():
+        total["n"] += s["n"]
+        total["auto"] += s["auto"]
+        nkf_cell = f"{s['nkf']:>4}/{s['n']:<3}" if nkf and s["nkf_told"] else "     n/a"
+        print(f"{kind:20} {s['n']:>4} {s['auto']:>4}/{s['n']:<3} {s['single']:>7}/{s['n']:<3} {nkf_cell}")
+    print(f"{'all':20} {total['n']:>4} {total['auto']:>4}/{total['n']:<3}  "
+          f"({100.0 * total['auto'] / total['n']:.1f}% exact)")
+
+
+def peers(args):
+    folder = os.path.join(args.corpus, "peers", "ftfy")
+    print("\nPeer mojibake suite: cases restored to their fixed-encoding text")
+    for name in ["in-the-wild", "synthetic", "language-names", "negative"]:
+        cases = json.load(open(os.path.join(folder, name + ".json"), encoding="utf-8"))
+        if name != "negative":
+            cases = [c for c in cases if c.get("expect") == "pass"]
+        good = 0
+        for c in cases:
+            want = c.get("fixed-encoding", c["fixed"])
+            out, err = run([args.bin, "auto", "--explain"], c["original"].encode("utf-8"))
+            got = as_text(out, ["utf-8", "shift_jis", "euc-jp"])
+            if got == want:
+                good += 1
+            elif args.show_failures:
+                print(f"  {name} missed {c.get('label')!r}: {c['original'][:60]!r} -> {got and got[:60]!r}"
+                      f" [{err.decode(errors='replace').strip()}]", file=sys.stderr)
+        print(f"{name:20} {good:>4}/{len(cases):<4} ({100.0 * good / len(cases):.1f}%)")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", default=os.path.join(ROOT, "build", "src", "cli", "skarvel-repair"))
+    default_corpus = os.path.join(ROOT, "..", "shared", "corpus")
+    if not os.path.isdir(default_corpus):
+        default_corpus = "/work/shared/corpus"
+    ap.add_argument("--corpus", default=default_corpus)
+    ap.add_argument("--show-failures", action="store_true")
+    args = ap.parse_args()
+    t = time.time()
+    dev_set(args)
+    peers(args)
+    print(f"\n({time.time() - t:.1f} s)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,518 @@
+#include "diagnose/Diagnose.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "diagnose/TextModel.h"
+#include "diagnose/Undo.h"
+#include "recover/Recover.h"
+#include "repair/Transforms.h"
+
+namespace skarvel {
+
+using diagnose::TextModel;
+
+namespace {
+
+// Costs are nats of the text model. A step has to pay for itself: damage is
+// rarer than clean text, so every step of a chain is charged, and the chain
+// must then still beat the text as it stands by a clear margin.
+constexpr double kStepCost = 6.0;
+constexpr double kMargin = 10.0;
+// Per character, above this the text as it stands reads so badly that the
+// costly readings (ROT13, stripped high bits, double-byte misreads) are tried.
+constexpr double kOddPerChar = 3.4;
+constexpr std::size_t kBeam = 4;
+constexpr int kMaxSteps = 3;
+constexpr std::size_t kMaxRegion = 1 << 18;
+
+struct Reading {
+    double cost = 0;
+    std::string encoding;  // the converter that reads the bytes best
+    std::size_t chars = 0;
+};
+
+double CostOfChars(const std::u32string& chars) {
+    const TextModel& m = TextModel::BuiltIn();
+    char32_t prev = '\n';
+    double sum = 0;
+    for (char32_t c : chars) {
+        if (c == '\r') continue;
+        if (c == '\t') c = ' ';
+        sum += m.Cost(prev, c);
+        prev = c;
+    }
+    return sum;
+}
+
+bool AllAscii(std::string_view s) {
+    for (unsigned char c : s) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+double CostOfAscii(std::string_view s) {
+    const TextModel& m = TextModel::BuiltIn();
+    char32_t prev = '\n';
+    double sum = 0;
+    for (unsigned char c : s) {
+        if (c == '\r') continue;
+        char32_t ch = c == '\t' ? ' ' : c;
+        sum += m.Cost(prev, ch);
+        prev = ch;
+    }
+    return sum;
+}
+
+// The encodings a text as it stands may be in, best guesses first.
+const std::vector<std::string>& LegacyEncodings() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> l = {"EUC-JP", "Shift_JIS"};
+        for (const StrippedEncodingInfo& info : StrippedEncodings()) {
+            if (std::find(l.begin(), l.end(), info.icuName) == l.end()) l.push_back(info.icuName);
+        }
+        for (const char* name : {"windows-1252", "ISO-8859-1"}) {
+            if (std::find(l.begin(), l.end(), name) == l.end()) l.push_back(name);
+        }
+        return l;
+    }();
+    return list;
+}
+
+const std::vector<std::string> kMisreadSources = {"UTF-8", "Shift_JIS", "EUC-JP"};
+const std::vector<std::string> kLegacySources = {"Shift_JIS", "EUC-JP"};
+const std::vector<std::string> kUtf8Only = {"UTF-8"};
+
+constexpr const char* kC1Step = "mojibake windows-1252 read as iso-8859-1";
+
+double PreferChar(char32_t prev, char32_t c) { return TextModel::BuiltIn().Cost(prev, c); }
+
+std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encoding) {
+    std::u32string chars;
+    if (!diagnose::DecodeStrict(bytes, encoding.c_str(), chars)) return std::nullopt;
+    return Reading{CostOfChars(chars), encoding, chars.size()};
+}
+
+// The most plausible reading among `encodings` (all when empty).
+Reading BestReading(std::string_view bytes, const std::vector<std::string>* encodings = nullptr) {
+    const bool bEsc = bytes.find('\x1b') != std::string_view::npos;
+    if (!encodings && !bEsc && AllAscii(bytes)) return {CostOfAscii(bytes), "US-ASCII", bytes.size()};
+    std::optional<Reading> best;
+    auto consider = [&](const std::string& e) {
+        auto r = ReadAs(bytes, e);
+        if (r && (!best || r->cost < best->cost)) best = r;
+    };
+    if (encodings) {
+        for (const std::string& e : *encodings) consider(e);
+        if (bEsc) consider("ISO-2022-JP");
+        if (!best) return {1e300, "", 0};
+        return *best;
+    }
+    if (bEsc) consider("ISO-2022-JP");
+    if (auto u = ReadAs(bytes, "UTF-8")) {
+        if (!best || u->cost < best->cost) best = u;
+        return *best;
+    }
+    for (const std::string& e : LegacyEncodings()) consider(e);
+    if (!best) return {1e300, "", 0};
+    return *best;
+}
+
+// --- the undo steps by name -------------------------------------------------
+
+bool HasQpEscape(std::string_view s) {
+    for (std::size_t i = s.find('='); i != std::string_view::npos; i = s.find('=', i + 1)) {
+        if (i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2])))
+            return true;
+        if (i + 1 < s.size() && (s[i + 1] == '\n' || s[i + 1] == '\r')) return true;
+    }
+    return false;
+}
+
+bool HasJisRemains(std::string_view s) {
+    return s.find("$B") != std::string_view::npos || s.find("$@") != std::string_view::npos;
+}
+
+bool HasStrayControls(std::string_view s) {
+    for (unsigned char c : s) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1b) return true;
+    }
+    return false;
+}
+
+std::size_t HighBytes(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += c >= 0x80;
+    return n;
+}
+
+struct Candidate {
+    std::string name;
+    ByteString bytes;
+    const std::vector<std::string>* readAs = nullptr;  // restricts the reading
+    std::vector<std::string> own;
+};
+
+// Every single step that changes s, without judging it.
+std::vector<Candidate> Expand(const ByteString& s, const std::string& last, bool bOdd) {
+    std::vector<Candidate> out;
+    auto add = [&](std::string name, ByteString r) {
+        if (r != s) out.push_back({std::move(name), std::move(r), nullptr, {}});
+    };
+    if (HasQpEscape(s)) add("qp-decode", diagnose::QpDecode(s));
+    if (HasJisRemains(s)) add("jis-esc", RepairJis(s));
+    const bool bEsc = s.find('\x1b') != ByteString::npos;
+    // ROT13 works on ASCII letters: it comes before any step that makes
+    // characters of other bytes, never after one.
+    const bool bRot13Fits = last.empty() || last == "qp-decode" || last == "jis-esc";
+    if (bRot13Fits && (bOdd || bEsc)) add("rot13", Rot13(s));
+    const std::size_t high = HighBytes(s);
+    if ((bOdd || HasStrayControls(s)) && high * 50 <= s.size()) {
+        for (const StrippedEncodingInfo& info : StrippedEncodings()) {
+            ByteString r = RecoverStrippedHighBits(s, info.id);
+            if (r == s) continue;
+            out.push_back({std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
+        }
+    }
+    if (high > 0) {
+        std::size_t count = 0;
+        const diagnose::MisreadTable* tables = diagnose::MisreadTables(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const diagnose::MisreadTable& t = tables[k];
+            if (!diagnose::IsSingleByte(t) && !bOdd) continue;
+            std::optional<ByteString> utf8;
+            if (diagnose::IsSingleByte(t)) {
+                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar);
+                if (utf8 && *utf8 != s) {
+                    out.push_back({std::string("mojibake read as ") + t.name, std::move(*utf8),
+                                   &kUtf8Only, {}});
+                }
+            }
+            auto r = diagnose::Unmisread(s, t);
+            if (!r || *r == s || HighBytes(*r) == 0) continue;
+            out.push_back({std::string("mojibake read as ") + t.name, std::move(*r),
+                           diagnose::IsSingleByte(t) ? &kLegacySources : &kMisreadSources, {}});
+        }
+        if (auto r = diagnose::C1AsWindows1252(s)) {
+            out.push_back({kC1Step, std::move(*r), &kUtf8Only, {}});
+        }
+    }
+    for (Candidate& c : out) {
+        if (!c.own.empty()) c.readAs = &c.own;
+    }
+    return out;
+}
+
+std::string EncodingLabel(const std::string& icu) {
+    if (icu == "UTF-8") return "utf-8";
+    if (icu == "Shift_JIS") return "shift_jis";
+    if (icu == "EUC-JP") return "euc-jp";
+    if (icu == "ISO-2022-JP") return "iso-2022-jp";
+    std::string l = icu;
+    for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return l;
+}
+
+// What a step costs before its result is judged: how rare that damage is.
+// UTF-8 misread as Windows-1252 or Latin-1 is by far the commonest mojibake;
+// the other tables, and misreads of legacy Japanese, need more evidence.
+double StepCost(const std::string& name) {
+    if (name.rfind("mojibake ", 0) != 0) return kStepCost;
+    // C1 controls have no place in text: where they stand, the Windows-1252
+    // character of the same byte almost always stood before.
+    if (name == kC1Step) return 1;
+    const bool bCommonTable = name.find(" as windows-1252") != std::string::npos ||
+                              name.find(" as iso-8859-1") != std::string::npos;
+    const bool bUtf8 = name.rfind("mojibake utf-8 ", 0) == 0;
+    if (bCommonTable) return bUtf8 ? kStepCost - 2 : kStepCost;
+    return bUtf8 ? kStepCost + 12 : kStepCost + 20;
+}
+
+struct Chain {
+    std::vector<std::string> steps;
+    ByteString bytes;
+    Reading reading;
+    double Total() const {
+        double t = reading.cost;
+        for (const std::string& s : steps) t += StepCost(s);
+        return t;
+    }
+};
+
+// Names a misread step after the encoding its result reads best in.
+std::string StepName(const Candidate& c, const Reading& r) {
+    if (c.name.rfind("mojibake read as ", 0) == 0) {
+        return "mojibake " + EncodingLabel(r.encoding) + c.name.substr(8);
+    }
+    return c.name;
+}
+
+bool IsOdd(const Reading& r) {
+    return r.chars > 0 && r.cost / static_cast<double>(r.chars) > kOddPerChar;
+}
+
+// Best first, the text as it stands among them.
+std::vector<Chain> Search(const ByteString& region) {
+    std::vector<Chain> all;
+    Chain identity{{}, region, BestReading(region)};
+    all.push_back(identity);
+    std::vector<Chain> frontier = {identity};
+    for (int depth = 1; depth <= kMaxSteps && !frontier.empty(); ++depth) {
+        std::vector<Chain> next;
+        for (const Chain& from : frontier) {
+            const std::string last = from.steps.empty() ? "" : from.steps.back();
+            for (Candidate& c : Expand(from.bytes, last, IsOdd(from.reading))) {
+                Reading r = BestReading(c.bytes, c.readAs);
+                if (r.encoding.empty()) continue;
+                Chain ch{from.steps, std::move(c.bytes), r};
+                ch.steps.push_back(StepName(c, r));
+                next.push_back(std::move(ch));
+            }
+        }
+        std::sort(next.begin(), next.end(),
+                  [](const Chain& a, const Chain& b) { return a.Total() < b.Total(); });
+        if (next.size() > kBeam) next.resize(kBeam);
+        for (const Chain& c : next) all.push_back(c);
+        frontier = std::move(next);
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Chain& a, const Chain& b) { return a.Total() < b.Total(); });
+    return all;
+}
+
+// Applies named steps again (for a chain found elsewhere in the message).
+std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::string>& steps) {
+    ByteString cur = s;
+    for (const std::string& name : steps) {
+        if (name == "qp-decode") {
+            cur = diagnose::QpDecode(cur);
+        } else if (name == "jis-esc") {
+            cur = RepairJis(cur);
+        } else if (name == "rot13") {
+            cur = Rot13(cur);
+        } else if (name.rfind("recover ", 0) == 0) {
+            bool bFound = false;
+            for (const StrippedEncodingInfo& info : StrippedEncodings()) {
+                if (name.substr(8) == info.name) {
+                    cur = RecoverStrippedHighBits(cur, info.id);
+                    bFound = true;
+                }
+            }
+            if (!bFound) return std::nullopt;
+        } else {
+            const std::size_t as = name.rfind(" read as ");
+            if (as == std::string::npos) return std::nullopt;
+            const diagnose::MisreadTable* t = diagnose::FindMisreadTable(name.substr(as + 9));
+            if (!t) return std::nullopt;
+            auto r = diagnose::Unmisread(cur, *t);
+            if (!r) return std::nullopt;
+            cur = std::move(*r);
+        }
+    }
+    return cur;
+}
+
+struct Region {
+    Offset begin = 0;
+    Offset end = 0;
+};
+
+// Paragraphs: runs of lines up to and including the blank lines after them,
+// cut at a line end when one grows too long.
+std::vector<Region> SplitRegions(std::string_view text) {
+    std::vector<Region> out;
+    const std::size_t n = text.size();
+    std::size_t start = 0;
+    std::size_t i = 0;
+    bool bSawText = false;
+    while (i < n) {
+        std::size_t eol = text.find('\n', i);
+        const std::size_t lineEnd = eol == std::string_view::npos ? n : eol + 1;
+        std::string_view line = text.substr(i, lineEnd - i);
+        const bool bBlank = line == "\n" || line == "\r\n";
+        if (!bBlank && bSawText && i > start &&
+            (text[i - 1] == '\n' && (i < 2 || text[i - 2] == '\n' ||
+                                     (i >= 3 && text[i - 2] == '\r' && text[i - 3] == '\n')))) {
+            out.push_back({static_cast<Offset>(start), static_cast<Offset>(i)});
+            start = i;
+        } else if (i - start > kMaxRegion) {
+            out.push_back({static_cast<Offset>(start), static_cast<Offset>(i)});
+            start = i;
+        }
+        if (!bBlank) bSawText = true;
+        i = lineEnd;
+    }
+    if (start < n || out.empty()) out.push_back({static_cast<Offset>(start), static_cast<Offset>(n)});
+    return out;
+}
+
+// Whether anything in the region calls for a search at all; clean text is
+// most text, and most of it leaves here.
+bool WorthSearching(std::string_view s, const Reading& identity) {
+    if (IsOdd(identity)) return true;
+    if (HasQpEscape(s) || HasJisRemains(s) || HasStrayControls(s)) return true;
+    if (s.find('\x1b') != std::string_view::npos) return true;
+    return identity.encoding == "UTF-8" && HighBytes(s) > 0;
+}
+
+struct RegionResult {
+    Region region;
+    std::vector<Chain> chains;  // best first; empty: not searched
+    double identityCost = 0;
+    std::size_t chosen = 0;     // index into chains; the identity when no damage
+};
+
+double Confidence(double gain) { return 1.0 - std::exp(-gain / 25.0); }
+
+int CountLines(std::string_view s) {
+    int n = static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+    if (!s.empty() && s.back() != '\n') ++n;
+    return n;
+}
+
+Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regions,
+                   const std::vector<std::size_t>& choice) {
+    Diagnosis d;
+    double minGain = 1e300;
+    bool bAny = false;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        const RegionResult& rr = regions[k];
+        const std::string_view orig(text.data() + rr.region.begin,
+                                    static_cast<std::size_t>(rr.region.end - rr.region.begin));
+        if (rr.chains.empty() || rr.chains[choice[k]].steps.empty()) {
+            d.result.append(orig);
+            continue;
+        }
+        const Chain& c = rr.chains[choice[k]];
+        bAny = true;
+        for (const std::string& s : c.steps) d.steps.push_back({s, rr.region.begin, rr.region.end});
+        // The changed range: the chain's bytes less what they share with the
+        // original at both ends.
+        std::size_t pre = 0;
+        while (pre < orig.size() && pre < c.bytes.size() && orig[pre] == c.bytes[pre]) ++pre;
+        std::size_t suf = 0;
+        while (suf < orig.size() - pre && suf < c.bytes.size() - pre &&
+               orig[orig.size() - 1 - suf] == c.bytes[c.bytes.size() - 1 - suf])
+            ++suf;
+        const Offset at = static_cast<Offset>(d.result.size());
+        d.changed.push_back({at + static_cast<Offset>(pre),
+                             at + static_cast<Offset>(c.bytes.size() - suf)});
+        d.linesAffected += CountLines(std::string_view(c.bytes).substr(pre, c.bytes.size() - suf - pre));
+        d.result += c.bytes;
+        minGain = std::min(minGain, rr.identityCost - c.Total());
+    }
+    if (!bAny) {
+        d.confidence = 1;
+        for (const RegionResult& rr : regions) {
+            if (rr.chains.size() > 1) {
+                // How far the best repair fell short of the text as it stands.
+                const double shortfall = rr.chains[0].steps.empty()
+                                             ? rr.chains[1].Total() - rr.identityCost
+                                             : kMargin - (rr.identityCost - rr.chains[0].Total());
+                d.confidence = std::min(d.confidence, Confidence(std::max(shortfall, 0.0) + 1));
+            }
+        }
+    } else {
+        d.confidence = Confidence(minGain);
+    }
+    d.encoding = BestReading(d.result).encoding;
+    return d;
+}
+
+}  // namespace
+
+std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternatives) {
+    std::vector<RegionResult> regions;
+    for (const Region& r : SplitRegions(text)) {
+        RegionResult rr;
+        rr.region = r;
+        const ByteString part = text.substr(static_cast<std::size_t>(r.begin),
+                                            static_cast<std::size_t>(r.end - r.begin));
+        const Reading identity = BestReading(part);
+        rr.identityCost = identity.cost;
+        if (WorthSearching(part, identity)) rr.chains = Search(part);
+        regions.push_back(std::move(rr));
+    }
+    // Each region takes its best chain when it clearly beats the text as it
+    // stands; the identity always sits somewhere in the list.
+    std::vector<std::size_t> choice(regions.size(), 0);
+    std::vector<std::vector<std::string>> accepted;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        RegionResult& rr = regions[k];
+        if (rr.chains.empty()) continue;
+        const Chain& best = rr.chains[0];
+        std::size_t identity = 0;
+        while (!rr.chains[identity].steps.empty()) ++identity;
+        if (!best.steps.empty() && rr.identityCost - best.Total() > kMargin) {
+            choice[k] = 0;
+            accepted.push_back(best.steps);
+        } else {
+            choice[k] = identity;
+        }
+    }
+    // A region too short to convince on its own still follows a chain that
+    // convinced elsewhere in the same message, when it reads better for it.
+    for (std::size_t k = 0; k < regions.size() && !accepted.empty(); ++k) {
+        RegionResult& rr = regions[k];
+        if (rr.chains.empty() || !rr.chains[choice[k]].steps.empty()) continue;
+        const ByteString part = text.substr(static_cast<std::size_t>(rr.region.begin),
+                                            static_cast<std::size_t>(rr.region.end - rr.region.begin));
+        for (const auto& steps : accepted) {
+            auto r = Apply(part, steps);
+            if (!r || *r == part) continue;
+            Chain c{steps, std::move(*r), BestReading(*r)};
+            if (rr.identityCost - c.reading.cost > kMargin / 2) {
+                rr.chains.insert(rr.chains.begin(), std::move(c));
+                choice[k] = 0;
+                break;
+            }
+        }
+    }
+    std::vector<Diagnosis> out;
+    out.push_back(Assemble(text, regions, choice));
+    // Alternatives: other chains for the region where the choice mattered most.
+    std::size_t pivot = regions.size();
+    double pivotCost = -1;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        if (regions[k].chains.size() > 1 && regions[k].identityCost > pivotCost) {
+            pivot = k;
+            pivotCost = regions[k].identityCost;
+        }
+    }
+    if (pivot < regions.size()) {
+        std::vector<std::size_t> alt = choice;
+        for (std::size_t i = 0; i < regions[pivot].chains.size() && out.size() < maxAlternatives; ++i) {
+            if (i == choice[pivot]) continue;
+            alt[pivot] = i;
+            out.push_back(Assemble(text, regions, alt));
+        }
+    }
+    if (!out.front().steps.empty()) {
+        std::vector<std::size_t> none(regions.size(), 0);
+        for (std::size_t k = 0; k < regions.size(); ++k) {
+            while (none[k] < regions[k].chains.size() && !regions[k].chains[none[k]].steps.empty())
+                ++none[k];
+        }
+        bool bListed = false;
+        for (const Diagnosis& d : out) bListed = bListed || d.steps.empty();
+        if (!bListed && maxAlternatives > 1) {
+            Diagnosis d;
+            d.result = text;
+            d.encoding = BestReading(text).encoding;
+            d.confidence = 1 - out.front().confidence;
+            if (out.size() >= maxAlternatives) out.pop_back();
+            out.push_back(std::move(d));
+        }
+    }
+    if (out.size() > std::max<std::size_t>(maxAlternatives, 1)) out.resize(maxAlternatives);
+    return out;
+}
+
+}  // namespace skarvel

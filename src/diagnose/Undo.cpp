@@ -1,0 +1,387 @@
+#include "diagnose/Undo.h"
+
+#include <unicode/ucnv.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace skarvel::diagnose {
+
+namespace {
+
+int HexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+constexpr MisreadTable kTables[] = {
+    {"windows-1252", "windows-1252"}, {"iso-8859-1", "ISO-8859-1"},
+    {"iso-8859-2", "ISO-8859-2"},     {"windows-1250", "windows-1250"},
+    {"windows-1251", "windows-1251"}, {"windows-1257", "windows-1257"},
+    {"macroman", "macintosh"},        {"cp437", "ibm-437"},
+    {"cp850", "ibm-850"},             {"shift_jis", "windows-31j"},
+    {"gbk", "GBK"},
+};
+
+struct CloseConverter {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, CloseConverter>;
+
+// One strict converter per name and thread, opened on first use.
+UConverter* Strict(const char* icuName) {
+    thread_local std::map<std::string, Converter> open;
+    auto it = open.find(icuName);
+    if (it == open.end()) {
+        UErrorCode err = U_ZERO_ERROR;
+        Converter c(ucnv_open(icuName, &err));
+        if (U_FAILURE(err)) c.reset();
+        if (c) {
+            ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+            ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                                  &err);
+        }
+        it = open.emplace(icuName, std::move(c)).first;
+    }
+    if (it->second) ucnv_reset(it->second.get());
+    return it->second.get();
+}
+
+bool DecodeUtf8(std::string_view s, std::u32string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    out.clear();
+    out.reserve(n);
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t c = 0;
+        char32_t min = 0;
+        if (b >= 0xC2 && b <= 0xDF) len = 2, c = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF) len = 3, c = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4) len = 4, c = b & 0x07, min = 0x10000;
+        else return false;
+        if (i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            c = c << 6 | (p[i + k] & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        out.push_back(c);
+        i += len;
+    }
+    return true;
+}
+
+void AppendUtf32(const std::u16string& u, std::u32string& out) {
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        char32_t c = u[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 &&
+            u[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            ++i;
+        }
+        out.push_back(c);
+    }
+}
+
+// Encodes UTF-16 with a strict converter; false on any unmappable character.
+bool EncodeStrict(const char* icuName, const char16_t* u, std::size_t n, ByteString& out) {
+    if (n == 0) return true;
+    UConverter* c = Strict(icuName);
+    if (!c) return false;
+    UErrorCode err = U_ZERO_ERROR;
+    const std::size_t start = out.size();
+    out.resize(start + n * 4 + 16);
+    const int32_t k = ucnv_fromUChars(c, out.data() + start, static_cast<int32_t>(n * 4 + 16),
+                                      u, static_cast<int32_t>(n), &err);
+    if (U_FAILURE(err)) return false;
+    out.resize(start + static_cast<std::size_t>(k));
+    return true;
+}
+
+bool IsUnassigned1252(char32_t c) {
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+void AppendUtf8(char32_t c, ByteString& out) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | c >> 6));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | c >> 12));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | c >> 18));
+        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// A single-byte table as ICU reads it: each high byte's character, and the
+// bytes it leaves unassigned.
+struct ByteTable {
+    std::map<char32_t, unsigned char> byteOf;
+    std::vector<unsigned char> unassigned;
+};
+
+const ByteTable& TableOf(const MisreadTable& t) {
+    thread_local std::map<const MisreadTable*, ByteTable> cache;
+    auto it = cache.find(&t);
+    if (it != cache.end()) return it->second;
+    ByteTable bt;
+    const bool b1252 = std::strcmp(t.name, "windows-1252") == 0;
+    for (int b = 0x80; b < 0x100; ++b) {
+        const char byte = static_cast<char>(b);
+        std::u32string c;
+        if (b1252 && IsUnassigned1252(static_cast<char32_t>(b))) {
+            bt.byteOf[static_cast<char32_t>(b)] = static_cast<unsigned char>(b);
+            bt.unassigned.push_back(static_cast<unsigned char>(b));
+        } else if (DecodeStrict(std::string_view(&byte, 1), t.icuName, c) && c.size() == 1) {
+            bt.byteOf[c[0]] = static_cast<unsigned char>(b);
+        } else {
+            bt.unassigned.push_back(static_cast<unsigned char>(b));
+        }
+    }
+    return cache.emplace(&t, std::move(bt)).first->second;
+}
+
+int Utf8Length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+}  // namespace
+
+bool IsSingleByte(const MisreadTable& t) {
+    return std::strcmp(t.name, "shift_jis") != 0 && std::strcmp(t.name, "gbk") != 0;
+}
+
+std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
+                                            double (*prefer)(char32_t prev, char32_t c)) {
+    std::u32string chars;
+    if (!IsSingleByte(table) || !DecodeUtf8(text, chars)) return std::nullopt;
+    const ByteTable& bt = TableOf(table);
+    auto byteOf = [&bt](char32_t c, int& b) {
+        if (c < 0x80) return false;
+        auto it = bt.byteOf.find(c);
+        if (it == bt.byteOf.end()) return false;
+        b = it->second;
+        return true;
+    };
+    // The character the misread sequence at i stands for, when it is whole;
+    // `lost` receives the index of a U+FFFD continuation, -1 when none.
+    std::u32string decoded;
+    auto sequenceAt = [&](std::size_t i, ByteString& seq, int& lost) {
+        int lead = 0;
+        const int len = byteOf(chars[i], lead) ? Utf8Length(static_cast<unsigned char>(lead)) : 0;
+        if (len == 0 || i + len > chars.size()) return 0;
+        seq.assign(1, static_cast<char>(lead));
+        lost = -1;
+        for (int k = 1; k < len; ++k) {
+            int b = 0;
+            if (byteOf(chars[i + k], b) && b >= 0x80 && b <= 0xBF) {
+                seq.push_back(static_cast<char>(b));
+            } else if (chars[i + k] == 0xFFFD && lost < 0 && !bt.unassigned.empty()) {
+                lost = k;
+                seq.push_back('\x80');
+            } else {
+                return 0;
+            }
+        }
+        return len;
+    };
+    ByteString out;
+    out.reserve(text.size());
+    bool bChanged = false;
+    char32_t prev = '\n';
+    ByteString seq;
+    ByteString nextSeq;
+    for (std::size_t i = 0; i < chars.size();) {
+        int lost = -1;
+        const int len = sequenceAt(i, seq, lost);
+        ByteString chosen;
+        char32_t chosenChar = 0;
+        if (len > 0 && lost < 0) {
+            if (DecodeUtf8(seq, decoded) && decoded.size() == 1) {
+                chosen = seq;
+                chosenChar = decoded[0];
+            }
+        } else if (len > 0) {
+            // What follows, as far as it can be told, judges the lost byte too.
+            char32_t next = i + len < chars.size() ? chars[i + len] : U'\n';
+            int nextLost = -1;
+            if (i + len < chars.size() && sequenceAt(i + len, nextSeq, nextLost) > 0 && nextLost < 0 &&
+                DecodeUtf8(nextSeq, decoded) && decoded.size() == 1)
+                next = decoded[0];
+            double best = 1e300;
+            for (unsigned char u : bt.unassigned) {
+                if (u < 0x80 || u > 0xBF) continue;
+                seq[static_cast<std::size_t>(lost)] = static_cast<char>(u);
+                if (!DecodeUtf8(seq, decoded) || decoded.size() != 1) continue;
+                const double cost = prefer ? prefer(prev, decoded[0]) + prefer(decoded[0], next) : 0;
+                if (cost < best) {
+                    best = cost;
+                    chosen = seq;
+                    chosenChar = decoded[0];
+                }
+            }
+        }
+        if (!chosen.empty()) {
+            out += chosen;
+            prev = chosenChar;
+            i += static_cast<std::size_t>(len);
+            bChanged = true;
+        } else {
+            AppendUtf8(chars[i], out);
+            prev = chars[i];
+            ++i;
+        }
+    }
+    if (!bChanged) return std::nullopt;
+    return out;
+}
+
+std::optional<ByteString> C1AsWindows1252(std::string_view text) {
+    std::u32string chars;
+    if (!DecodeUtf8(text, chars)) return std::nullopt;
+    ByteString out;
+    out.reserve(text.size());
+    bool bChanged = false;
+    std::u32string c;
+    for (char32_t ch : chars) {
+        if (ch >= 0x80 && ch <= 0x9F) {
+            const char byte = static_cast<char>(ch);
+            if (DecodeStrict(std::string_view(&byte, 1), "windows-1252", c) && c.size() == 1) {
+                AppendUtf8(c[0], out);
+                bChanged = true;
+                continue;
+            }
+        }
+        AppendUtf8(ch, out);
+    }
+    if (!bChanged) return std::nullopt;
+    return out;
+}
+
+ByteString QpDecode(std::string_view text) {
+    ByteString out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const void* eq = std::memchr(text.data() + i, '=', n - i);
+        const std::size_t next = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - text.data()) : n;
+        out.append(text, i, next - i);
+        i = next;
+        if (i == n) break;
+        if (i + 2 < n) {
+            const int hi = HexValue(static_cast<unsigned char>(text[i + 1]));
+            const int lo = HexValue(static_cast<unsigned char>(text[i + 2]));
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 3;
+                continue;
+            }
+        }
+        std::size_t j = i + 1;
+        while (j < n && (text[j] == ' ' || text[j] == '\t')) ++j;
+        if (j < n && text[j] == '\n') {
+            i = j + 1;
+            continue;
+        }
+        if (j + 1 < n && text[j] == '\r' && text[j + 1] == '\n') {
+            i = j + 2;
+            continue;
+        }
+        out.push_back('=');
+        ++i;
+    }
+    return out;
+}
+
+const MisreadTable* MisreadTables(std::size_t& count) {
+    count = std::size(kTables);
+    return kTables;
+}
+
+const MisreadTable* FindMisreadTable(std::string_view name) {
+    for (const MisreadTable& t : kTables) {
+        if (name == t.name || name == t.icuName) return &t;
+    }
+    if (name == "latin1" || name == "latin-1") return &kTables[1];
+    if (name == "cp1252") return &kTables[0];
+    if (name == "cp932" || name == "sjis") return &kTables[9];
+    return nullptr;
+}
+
+std::optional<ByteString> Unmisread(std::string_view text, const MisreadTable& table) {
+    std::u32string chars;
+    if (!DecodeUtf8(text, chars)) return std::nullopt;
+    const bool b1252 = std::strcmp(table.name, "windows-1252") == 0;
+    ByteString out;
+    out.reserve(text.size());
+    std::u16string run;
+    auto flush = [&]() {
+        const bool ok = EncodeStrict(table.icuName, run.data(), run.size(), out);
+        run.clear();
+        return ok;
+    };
+    for (char32_t c : chars) {
+        if (c < 0x80) {
+            if (!run.empty() && !flush()) return std::nullopt;
+            out.push_back(static_cast<char>(c));
+        } else if (b1252 && IsUnassigned1252(c)) {
+            if (!flush()) return std::nullopt;
+            out.push_back(static_cast<char>(c));
+        } else if (c >= 0x10000) {
+            return std::nullopt;  // no misread table yields characters beyond the BMP
+        } else {
+            run.push_back(static_cast<char16_t>(c));
+        }
+    }
+    if (!flush()) return std::nullopt;
+    return out;
+}
+
+bool DecodeStrict(std::string_view bytes, const char* icuName, std::u32string& out) {
+    if (std::strcmp(icuName, "UTF-8") == 0 || std::strcmp(icuName, "US-ASCII") == 0) {
+        if (!DecodeUtf8(bytes, out)) return false;
+        if (icuName[0] == 'U' && icuName[1] == 'S') {
+            for (char32_t c : out) {
+                if (c >= 0x80) return false;
+            }
+        }
+        return true;
+    }
+    UConverter* c = Strict(icuName);
+    if (!c) return false;
+    std::u16string u(bytes.size() * 2 + 16, u'\0');
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t k = ucnv_toUChars(c, u.data(), static_cast<int32_t>(u.size()), bytes.data(),
+                                    static_cast<int32_t>(bytes.size()), &err);
+    if (U_FAILURE(err)) return false;
+    u.resize(static_cast<std::size_t>(k));
+    out.clear();
+    AppendUtf32(u, out);
+    return true;
+}
+
+}  // namespace skarvel::diagnose

@@ -1,0 +1,52 @@
+#pragma once
+// The undo steps of automatic repair that the older repairs do not offer, and
+// the conversions that judge their results. Each is usable on its own.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "view/EditBuffer.h"
+
+namespace skarvel::diagnose {
+
+// Quoted-printable decoding: "=XX" with hex digits of either case becomes the
+// byte; "=" followed by spaces or tabs and a line end (CR LF or LF) is a soft
+// line break and goes; any other "=" stays as it is.
+ByteString QpDecode(std::string_view text);
+
+// The mojibake tables, by the names the command line and explanations use.
+struct MisreadTable {
+    const char* name;     // "windows-1252", "cp437", ...
+    const char* icuName;  // the converter
+};
+const MisreadTable* MisreadTables(std::size_t& count);
+const MisreadTable* FindMisreadTable(std::string_view name);
+
+// Undoes one misreading: `text` is UTF-8 that came from decoding bytes with
+// `table` and encoding the characters again as UTF-8; returns those bytes.
+// Windows-1252 lets its five unassigned bytes through as C1 controls, as mail
+// readers do. Nothing when the text is not UTF-8 or has a character the table
+// cannot have produced.
+std::optional<ByteString> Unmisread(std::string_view text, const MisreadTable& table);
+
+// The same for text of which only parts were misread, or whose misreading
+// lost bytes: every character sequence that the table turns into one whole
+// UTF-8 character is undone, everything else stays. A U+FFFD where the table
+// has unassigned bytes stands for whichever of them `prefer` likes best (it
+// gets the candidate code point and the one before). Single-byte tables only;
+// nothing when nothing was undone.
+std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
+                                            double (*prefer)(char32_t prev, char32_t c));
+bool IsSingleByte(const MisreadTable& table);
+
+// C1 controls that stand for Windows-1252 characters (text in Windows-1252
+// read as ISO-8859-1) as the characters they are, in UTF-8; nothing when the
+// text has none or is not UTF-8.
+std::optional<ByteString> C1AsWindows1252(std::string_view text);
+
+// Decodes with an ICU converter into UTF-32, failing on any byte sequence the
+// converter does not accept. UTF-8 and ASCII are decoded here directly.
+bool DecodeStrict(std::string_view bytes, const char* icuName, std::u32string& out);
+
+}  // namespace skarvel::diagnose

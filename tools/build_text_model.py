@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Builds the character bigram model that automatic repair uses to judge how
+plausible a candidate text is, in any script.
+
+The text is what Debian packages ship and may be passed on: the Debian
+Reference in several languages (debian-reference-*: GPL-2+), and the message
+catalogues of GNU and Debian tools in every language they carry (libc-l10n,
+util-linux-locales, gnupg-l10n, coreutils, tar, apt, dpkg, ...: GPL/LGPL).
+The shipped model holds only counts derived from them, no text. The script
+fetches the packages itself (apt-get download, dpkg-deb -x into a scratch
+folder), so nothing needs to be installed:
+
+    python3 tools/build_text_model.py -o src/diagnose/model/text.bin
+
+The build never runs this script.
+
+Model: P(c | b) over Unicode code points with absolute discounting,
+interpolated with the unigram and stored in backoff form. A line end is the
+character U+000A. Costs are -ln p * 256 as 16-bit integers.
+
+File layout (little-endian):
+  "SKTM" u32 version=1 u32 nUni u32 nBi u16 unseenCost u16 reserved
+  nUni x (u32 codepoint, u16 cost, u16 backoff)     sorted by codepoint
+  nBi  x (u32 first, u32 second, u16 cost, u16 pad)  sorted by (first, second)
+"""
+
+import argparse
+import collections
+import glob
+import gzip
+import html
+import math
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+PACKAGES = [
+    "debian-reference-de", "debian-reference-es", "debian-reference-fr", "debian-reference-it",
+    "debian-reference-pt", "debian-reference-zh-cn", "debian-reference-zh-tw",
+    "debian-reference-ja", "debian-reference-en",
+    "libc-l10n", "util-linux-locales", "gnupg-l10n", "coreutils", "tar", "apt", "dpkg",
+    "gettext", "diffutils", "wget", "grep", "sed", "findutils", "bash", "e2fsprogs-l10n",
+]
+
+BLOCK_TAGS = re.compile(r"<\s*/?\s*(p|div|br|li|tr|td|th|h[1-6]|pre|dt|dd|title|table|ul|ol|dl|blockquote|section)\b[^>]*>", re.I)
+
+
+def html_lines(text):
+    text = re.sub(r"<(script|style)\b.*?</\1\s*>", " ", text, flags=re.S | re.I)
+    text = re.sub(r"<!--.*?-->", " ", text, flags=re.S)
+    text = re.sub(r"(?<=[^\x00-\x7f])[ \t]*\n\s*(?=[^\x00-\x7f])", "", text)
+    text = re.sub(r"\s*\n\s*", " ", text)
+    text = BLOCK_TAGS.sub("\n", text)
+    text = re.sub(r"<[^>]*>", "", text)
+    return html.unescape(text).split("\n")
+
+
+def mo_lines(path):
+    import gettext
+    try:
+        with open(path, "rb") as f:
+            catalog = gettext.GNUTranslations(f)._catalog
+    except Exception:
+        return []
+    lines = []
+    for key, value in catalog.items():
+        if key:
+            if isinstance(key, tuple):
+                key = key[0]
+            lines += key.split("\n") + value.split("\n")
+    return lines
+
+
+def fetch(work):
+    debs = os.path.join(work, "debs")
+    root = os.path.join(work, "root")
+    os.makedirs(debs, exist_ok=True)
+    os.makedirs(root, exist_ok=True)
+    for p in PACKAGES:
+        if not glob.glob(os.path.join(debs, p + "_*.deb")):
+            subprocess.run(["apt-get", "download", p], cwd=debs, check=False)
+    for deb in sorted(glob.glob(os.path.join(debs, "*.deb"))):
+        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+    return root
+
+
+def collect(root):
+    lines = []
+    for path in sorted(glob.glob(os.path.join(root, "usr/share/locale/*/LC_MESSAGES/*.mo"))):
+        lines += mo_lines(path)
+    for path in sorted(glob.glob(os.path.join(root, "usr/share/debian-reference/*.html*"))
+                       + glob.glob(os.path.join(root, "usr/share/doc/debian-reference-*/**/*.html*"),
+                                   recursive=True)):
+        data = open(path, "rb").read()
+        if path.endswith(".gz"):
+            data = gzip.decompress(data)
+        lines += html_lines(data.decode("utf-8", errors="replace"))
+    seen = set()
+    out = []
+    for line in lines:
+        line = line.strip()
+        if len(line) < 2 or line in seen or "\ufffd" in line:
+            continue
+        seen.add(line)
+        out.append(line)
+    return out
+
+
+def q(cost):
+    return max(0, min(65535, int(round(cost * 256))))
+
+
+def build(lines, out, min_bi, discount=0.75):
+    uni = collections.Counter()
+    bi = collections.Counter()
+    for line in lines:
+        prev = "\n"
+        for ch in line + "\n":
+            uni[ch] += 1
+            bi[(prev, ch)] += 1
+            prev = ch
+    total = sum(uni.values())
+    followers = collections.Counter()
+    for (a, _b), n in bi.items():
+        followers[a] += 1
+    # Unigram with add-half smoothing; unseen characters get one shared floor.
+    v = len(uni) + 20000
+    p_uni = {c: (n + 0.5) / (total + 0.5 * v) for c, n in uni.items()}
+    unseen = 0.5 / (total + 0.5 * v)
+    kept = [(k, n) for k, n in bi.items() if n >= min_bi]
+    uni_rows = []
+    for c in sorted(uni, key=ord):
+        bow = discount * followers[c] / uni[c] if uni[c] else 1.0
+        uni_rows.append((ord(c), q(-math.log(p_uni[c])), q(-math.log(max(bow, 1e-9)))))
+    bi_rows = []
+    for (a, b), n in kept:
+        p = (n - discount) / uni[a] + discount * followers[a] / uni[a] * p_uni[b]
+        bi_rows.append((ord(a), ord(b), q(-math.log(p))))
+    bi_rows.sort()
+    with open(out, "wb") as f:
+        f.write(b"SKTM" + struct.pack("<IIIHH", 1, len(uni_rows), len(bi_rows), q(-math.log(unseen)), 0))
+        for cp, cost, bow in uni_rows:
+            f.write(struct.pack("<IHH", cp, cost, bow))
+        for a, b, cost in bi_rows:
+            f.write(struct.pack("<IIHH", a, b, cost, 0))
+    print(f"{len(lines)} lines, {total} chars, {len(uni_rows)} unigrams, {len(bi_rows)} bigrams", file=sys.stderr)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("-o", "--output", required=True)
+    ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "skarvel-text-model"))
+    ap.add_argument("--min-bigram", type=int, default=3)
+    args = ap.parse_args()
+    root = fetch(args.work)
+    build(collect(root), args.output, args.min_bigram)
+
+
+if __name__ == "__main__":
+    main()
