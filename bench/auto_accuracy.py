@@ -86,7 +86,9 @@ def dev_set(args):
         if nkf and kind in NKF:
             got = run([nkf] + NKF[kind], damaged)[0]
             want = as_text(orig, [enc])
-            if want is not None and as_text(got, ["utf-8", enc, "iso-2022-jp", "euc-jp", "shift_jis"]) == want:
+            # nkf converts as it likes: any reading of its output that gives the text counts.
+            readings = [as_text(got, [e]) for e in [enc, "utf-8", "iso-2022-jp", "euc-jp", "shift_jis"]]
+            if want is not None and want in readings:
                 s["nkf"] += 1
     print("Damaged messages restored exactly (nkf: the same text)")
     print(f"{'kind':20} {'n':>4} {'auto':>8} {'single cmd':>11} {'nkf':>8}")

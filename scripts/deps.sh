@@ -10,5 +10,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev libicu-dev libx11-dev libfontconfig-dev \
     xvfb xauth openbox xdotool x11-utils imagemagick \
-    fonts-ipafont-gothic fonts-dejavu-core poppler-utils qprint python3 \
+    fonts-ipafont-gothic fonts-dejavu-core poppler-utils qprint python3 nkf \
     slurm-wlm munge parallel

@@ -41,7 +41,9 @@ struct AutoOptions {
     int times = 1;
 };
 
-bool IsCommandName(std::string_view a) { return a == "auto" || a == "qp-decode" || a == "unmojibake"; }
+bool IsCommandName(std::string_view a) {
+    return a == "auto" || a == "qp-decode" || a == "unmojibake";
+}
 
 bool TakesValue(std::string_view a) {
     return a == "-o" || a == "--caret" || a == "--select" || a == "--tool" || a == "--encoding" ||
@@ -81,7 +83,8 @@ std::size_t CutPoint(std::string_view buf, bool bParagraphs) {
     if (bParagraphs) {
         for (std::size_t i = buf.rfind('\n'); i != std::string_view::npos && i > 0;
              i = buf.rfind('\n', i - 1)) {
-            const bool bBlank = buf[i - 1] == '\n' || (i >= 2 && buf[i - 1] == '\r' && buf[i - 2] == '\n');
+            const bool bBlank =
+                buf[i - 1] == '\n' || (i >= 2 && buf[i - 1] == '\r' && buf[i - 2] == '\n');
             if (bBlank) return i + 1;
             if (buf.size() - i > kLongest) break;
         }
@@ -226,9 +229,12 @@ int RunAutoCommand(int argc, char** argv) {
             } else if (TakesValue(a)) {
                 if (i + 1 >= argc) return UsageError(kMissingValue, argv[i]);
                 const std::string v = argv[++i];
-                if (a == "-o") o.outPath = v;
-                else if (a == "--from") o.from = Lower(v);
-                else if (a == "--times") times = v;
+                if (a == "-o")
+                    o.outPath = v;
+                else if (a == "--from")
+                    o.from = Lower(v);
+                else if (a == "--times")
+                    times = v;
                 else if (a == "--as") {
                     o.as = diagnose::FindMisreadTable(Lower(v));
                     if (!o.as) return UsageError(kBadTable, v.c_str());
@@ -240,7 +246,7 @@ int RunAutoCommand(int argc, char** argv) {
             }
         } else if (!bCommand) {
             bCommand = true;
-            o.command = a == "auto" ? AutoCommand::Auto
+            o.command = a == "auto"        ? AutoCommand::Auto
                         : a == "qp-decode" ? AutoCommand::QpDecode
                                            : AutoCommand::Unmojibake;
         } else if (!bFile) {

@@ -32,6 +32,18 @@ Commands:
                     Japanese text: at each byte a language model picks among the
                     readings the EUC or S-JIS tool offers, or leaves the byte;
                     the text keeps its length, intact lines stay as they are
+  auto [--explain] [--dry-run]
+                    find out which damage the text suffered (quoted-printable,
+                    JIS without ESC, stripped high bits, ROT13, mojibake) and
+                    undo it; the input unchanged when no damage is found.
+                    --explain: one line per step on standard error, its name
+                    and byte range, or "no damage found"; --dry-run: only that
+  qp-decode         undo quoted-printable: =XX in either case, soft line breaks
+  unmojibake --from E --as W [--times 2]
+                    undo text in E (utf-8, shift_jis, euc-jp, iso-2022-jp) read
+                    as W (windows-1252, iso-8859-1, iso-8859-2, windows-1250,
+                    windows-1251, windows-1257, macroman, cp437, cp850,
+                    shift_jis, gbk) and stored as UTF-8, once or twice
 
 Options:
   --caret K          the caret offset (default 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -26,7 +27,11 @@ constexpr double kStepCost = 6.0;
 constexpr double kMargin = 10.0;
 // Per character, above this the text as it stands reads so badly that the
 // costly readings (ROT13, stripped high bits, double-byte misreads) are tried.
-constexpr double kOddPerChar = 3.4;
+constexpr double kOddPerChar = 3.8;
+// Per character, above this even text of many characters per word (Chinese,
+// Japanese) reads too badly to be left alone without trying double-byte
+// misreadings.
+constexpr double kGarbledPerChar = 8.0;
 constexpr std::size_t kBeam = 4;
 constexpr int kMaxSteps = 3;
 constexpr std::size_t kMaxRegion = 1 << 18;
@@ -102,7 +107,8 @@ std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encodin
 // The most plausible reading among `encodings` (all when empty).
 Reading BestReading(std::string_view bytes, const std::vector<std::string>* encodings = nullptr) {
     const bool bEsc = bytes.find('\x1b') != std::string_view::npos;
-    if (!encodings && !bEsc && AllAscii(bytes)) return {CostOfAscii(bytes), "US-ASCII", bytes.size()};
+    if (!encodings && !bEsc && AllAscii(bytes))
+        return {CostOfAscii(bytes), "US-ASCII", bytes.size()};
     std::optional<Reading> best;
     auto consider = [&](const std::string& e) {
         auto r = ReadAs(bytes, e);
@@ -153,6 +159,46 @@ std::size_t HighBytes(std::string_view s) {
     return n;
 }
 
+double PerChar(const Reading& r) { return r.chars > 0 ? r.cost / static_cast<double>(r.chars) : 0; }
+
+// Mostly ASCII that reads badly: what ROT13 and stripped high bits leave.
+// (ROT13 over Latin text keeps its accented letters.)
+bool IsOdd(const Reading& r, std::string_view bytes) {
+    return HighBytes(bytes) * 8 <= bytes.size() && PerChar(r) > kOddPerChar;
+}
+
+// Whether two characters of the single-byte tables' upper halves (Latin,
+// Greek, Cyrillic, punctuation, box drawing: all below U+2600) stand next to
+// each other, as every misread UTF-8 sequence makes them; text in CJK
+// scripts, which has none, is not read through those tables at all.
+bool HasMisreadPair(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    bool bPrev = false;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            bPrev = false;
+            ++i;
+            continue;
+        }
+        std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        const bool bLow = (b >= 0xC2 && b <= 0xDF) || (b == 0xE2 && i + 1 < n && p[i + 1] < 0x98);
+        if (bLow && bPrev) return true;
+        bPrev = bLow;
+        i += len;
+    }
+    return false;
+}
+
+// Characters that misreading as a double-byte table leaves: half-width
+// katakana, and replacement characters where bytes formed nothing.
+bool HasDoubleByteDebris(std::string_view s) {
+    return s.find("\xEF\xBD") != std::string_view::npos ||
+           s.find("\xEF\xBE") != std::string_view::npos ||
+           s.find("\xEF\xBF\xBD") != std::string_view::npos;
+}
+
 struct Candidate {
     std::string name;
     ByteString bytes;
@@ -161,7 +207,10 @@ struct Candidate {
 };
 
 // Every single step that changes s, without judging it.
-std::vector<Candidate> Expand(const ByteString& s, const std::string& last, bool bOdd) {
+std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
+                              const Reading& reading) {
+    const bool bOdd = IsOdd(reading, s);
+    const bool bGarbled = PerChar(reading) > kGarbledPerChar;
     std::vector<Candidate> out;
     auto add = [&](std::string name, ByteString r) {
         if (r != s) out.push_back({std::move(name), std::move(r), nullptr, {}});
@@ -174,31 +223,39 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, bool
     const bool bRot13Fits = last.empty() || last == "qp-decode" || last == "jis-esc";
     if (bRot13Fits && (bOdd || bEsc)) add("rot13", Rot13(s));
     const std::size_t high = HighBytes(s);
-    if ((bOdd || HasStrayControls(s)) && high * 50 <= s.size()) {
+    const bool bEsc7 = s.find('\x1b') != ByteString::npos;
+    if ((bOdd || HasStrayControls(s)) && high * 50 <= s.size() && !bEsc7) {
         for (const StrippedEncodingInfo& info : StrippedEncodings()) {
             ByteString r = RecoverStrippedHighBits(s, info.id);
             if (r == s) continue;
-            out.push_back({std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
+            out.push_back(
+                {std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
         }
     }
+    const bool bPairs = high > 0 && HasMisreadPair(s);
     if (high > 0) {
         std::size_t count = 0;
         const diagnose::MisreadTable* tables = diagnose::MisreadTables(count);
         for (std::size_t k = 0; k < count; ++k) {
             const diagnose::MisreadTable& t = tables[k];
-            if (!diagnose::IsSingleByte(t) && !bOdd) continue;
+            if (!diagnose::IsSingleByte(t) && !bGarbled && !HasDoubleByteDebris(s)) continue;
+            if (diagnose::IsSingleByte(t) && !bPairs) continue;
             std::optional<ByteString> utf8;
             if (diagnose::IsSingleByte(t)) {
                 utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar);
                 if (utf8 && *utf8 != s) {
-                    out.push_back({std::string("mojibake read as ") + t.name, std::move(*utf8),
-                                   &kUtf8Only, {}});
+                    out.push_back({std::string("mojibake read as ") + t.name,
+                                   std::move(*utf8),
+                                   &kUtf8Only,
+                                   {}});
                 }
             }
             auto r = diagnose::Unmisread(s, t);
             if (!r || *r == s || HighBytes(*r) == 0) continue;
-            out.push_back({std::string("mojibake read as ") + t.name, std::move(*r),
-                           diagnose::IsSingleByte(t) ? &kLegacySources : &kMisreadSources, {}});
+            out.push_back({std::string("mojibake read as ") + t.name,
+                           std::move(*r),
+                           diagnose::IsSingleByte(t) ? &kLegacySources : &kMisreadSources,
+                           {}});
         }
         if (auto r = diagnose::C1AsWindows1252(s)) {
             out.push_back({kC1Step, std::move(*r), &kUtf8Only, {}});
@@ -254,10 +311,6 @@ std::string StepName(const Candidate& c, const Reading& r) {
     return c.name;
 }
 
-bool IsOdd(const Reading& r) {
-    return r.chars > 0 && r.cost / static_cast<double>(r.chars) > kOddPerChar;
-}
-
 // Best first, the text as it stands among them.
 std::vector<Chain> Search(const ByteString& region) {
     std::vector<Chain> all;
@@ -268,7 +321,7 @@ std::vector<Chain> Search(const ByteString& region) {
         std::vector<Chain> next;
         for (const Chain& from : frontier) {
             const std::string last = from.steps.empty() ? "" : from.steps.back();
-            for (Candidate& c : Expand(from.bytes, last, IsOdd(from.reading))) {
+            for (Candidate& c : Expand(from.bytes, last, from.reading)) {
                 Reading r = BestReading(c.bytes, c.readAs);
                 if (r.encoding.empty()) continue;
                 Chain ch{from.steps, std::move(c.bytes), r};
@@ -306,13 +359,22 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
                 }
             }
             if (!bFound) return std::nullopt;
+        } else if (name == kC1Step) {
+            auto r = diagnose::C1AsWindows1252(cur);
+            if (!r) return std::nullopt;
+            cur = std::move(*r);
         } else {
             const std::size_t as = name.rfind(" read as ");
             if (as == std::string::npos) return std::nullopt;
             const diagnose::MisreadTable* t = diagnose::FindMisreadTable(name.substr(as + 9));
             if (!t) return std::nullopt;
-            auto r = diagnose::Unmisread(cur, *t);
+            const bool bUtf8 = name.rfind("mojibake utf-8 ", 0) == 0;
+            auto r = bUtf8 && diagnose::IsSingleByte(*t)
+                         ? diagnose::UnmisreadUtf8Runs(cur, *t, &PreferChar)
+                         : diagnose::Unmisread(cur, *t);
             if (!r) return std::nullopt;
+            std::u32string chars;
+            if (bUtf8 && !diagnose::DecodeStrict(*r, "UTF-8", chars)) return std::nullopt;
             cur = std::move(*r);
         }
     }
@@ -349,24 +411,44 @@ std::vector<Region> SplitRegions(std::string_view text) {
         if (!bBlank) bSawText = true;
         i = lineEnd;
     }
-    if (start < n || out.empty()) out.push_back({static_cast<Offset>(start), static_cast<Offset>(n)});
+    if (start < n || out.empty())
+        out.push_back({static_cast<Offset>(start), static_cast<Offset>(n)});
     return out;
 }
 
-// Whether anything in the region calls for a search at all; clean text is
-// most text, and most of it leaves here.
-bool WorthSearching(std::string_view s, const Reading& identity) {
-    if (IsOdd(identity)) return true;
-    if (HasQpEscape(s) || HasJisRemains(s) || HasStrayControls(s)) return true;
-    if (s.find('\x1b') != std::string_view::npos) return true;
-    return identity.encoding == "UTF-8" && HighBytes(s) > 0;
+bool HasRotatedEsc(std::string_view s) {
+    for (std::size_t i = s.find('\x1b'); i != std::string_view::npos; i = s.find('\x1b', i + 1)) {
+        const std::string_view seq = s.substr(i + 1, 2);
+        if (seq == "$O" || seq == "(O" || seq == "(W") return true;
+    }
+    return false;
+}
+
+// Whether anything in the region calls for a search at all. Clean text is
+// most text, and most of it leaves here on cheap looks at its bytes; only
+// mostly-ASCII text is read through the model, to catch ROT13 and stripped
+// high bits.
+bool WorthSearching(std::string_view s) {
+    if (HasQpEscape(s) || HasJisRemains(s) || HasStrayControls(s) || HasRotatedEsc(s)) return true;
+    const std::size_t high = HighBytes(s);
+    if (high * 8 <= s.size() && s.find('\x1b') == std::string_view::npos) {
+        // One reading is enough to tell: the few high bytes are accented
+        // letters, in UTF-8 or in a Latin table.
+        std::optional<Reading> r;
+        if (high == 0) r = Reading{CostOfAscii(s), "US-ASCII", s.size()};
+        if (!r) r = ReadAs(s, "UTF-8");
+        if (!r) r = ReadAs(s, "ISO-8859-1");
+        if (r && IsOdd(*r, s)) return true;
+    }
+    if (high == 0) return false;
+    return (HasMisreadPair(s) || HasDoubleByteDebris(s)) && ReadAs(s, "UTF-8").has_value();
 }
 
 struct RegionResult {
     Region region;
     std::vector<Chain> chains;  // best first; empty: not searched
     double identityCost = 0;
-    std::size_t chosen = 0;     // index into chains; the identity when no damage
+    std::size_t chosen = 0;  // index into chains; the identity when no damage
 };
 
 double Confidence(double gain) { return 1.0 - std::exp(-gain / 25.0); }
@@ -402,9 +484,10 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
                orig[orig.size() - 1 - suf] == c.bytes[c.bytes.size() - 1 - suf])
             ++suf;
         const Offset at = static_cast<Offset>(d.result.size());
-        d.changed.push_back({at + static_cast<Offset>(pre),
-                             at + static_cast<Offset>(c.bytes.size() - suf)});
-        d.linesAffected += CountLines(std::string_view(c.bytes).substr(pre, c.bytes.size() - suf - pre));
+        d.changed.push_back(
+            {at + static_cast<Offset>(pre), at + static_cast<Offset>(c.bytes.size() - suf)});
+        d.linesAffected +=
+            CountLines(std::string_view(c.bytes).substr(pre, c.bytes.size() - suf - pre));
         d.result += c.bytes;
         minGain = std::min(minGain, rr.identityCost - c.Total());
     }
@@ -435,9 +518,12 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         rr.region = r;
         const ByteString part = text.substr(static_cast<std::size_t>(r.begin),
                                             static_cast<std::size_t>(r.end - r.begin));
-        const Reading identity = BestReading(part);
-        rr.identityCost = identity.cost;
-        if (WorthSearching(part, identity)) rr.chains = Search(part);
+        if (WorthSearching(part)) {
+            rr.chains = Search(part);
+            for (const Chain& c : rr.chains) {
+                if (c.steps.empty()) rr.identityCost = c.reading.cost;
+            }
+        }
         regions.push_back(std::move(rr));
     }
     // Each region takes its best chain when it clearly beats the text as it
@@ -462,8 +548,9 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     for (std::size_t k = 0; k < regions.size() && !accepted.empty(); ++k) {
         RegionResult& rr = regions[k];
         if (rr.chains.empty() || !rr.chains[choice[k]].steps.empty()) continue;
-        const ByteString part = text.substr(static_cast<std::size_t>(rr.region.begin),
-                                            static_cast<std::size_t>(rr.region.end - rr.region.begin));
+        const ByteString part =
+            text.substr(static_cast<std::size_t>(rr.region.begin),
+                        static_cast<std::size_t>(rr.region.end - rr.region.begin));
         for (const auto& steps : accepted) {
             auto r = Apply(part, steps);
             if (!r || *r == part) continue;
@@ -488,7 +575,8 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     }
     if (pivot < regions.size()) {
         std::vector<std::size_t> alt = choice;
-        for (std::size_t i = 0; i < regions[pivot].chains.size() && out.size() < maxAlternatives; ++i) {
+        for (std::size_t i = 0; i < regions[pivot].chains.size() && out.size() < maxAlternatives;
+             ++i) {
             if (i == choice[pivot]) continue;
             alt[pivot] = i;
             out.push_back(Assemble(text, regions, alt));

@@ -28,7 +28,8 @@ struct Diagnosis {
     double confidence = 0;          // 0..1
     ByteString result;              // the repaired bytes (== input when steps is empty)
     std::string encoding;           // converter name that shows `result` ("" when unsure)
-    std::vector<std::pair<Offset, Offset>> changed;  // ranges of `result` that differ from the input
+    std::vector<std::pair<Offset, Offset>>
+        changed;  // ranges of `result` that differ from the input
     int linesAffected = 0;
 };
 

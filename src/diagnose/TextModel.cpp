@@ -51,7 +51,8 @@ int ScriptOf(char32_t c) {
         return 1;
     if (c >= 0x370 && c <= 0x3FF) return 2;
     if (c >= 0x400 && c <= 0x52F) return 3;
-    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF66 && c <= 0xFF9F))
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+        (c >= 0xFF66 && c <= 0xFF9F))
         return 4;
     if ((c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF)) return 5;
     if (c >= 0x590 && c <= 0x6FF) return 6;
@@ -63,8 +64,8 @@ int ScriptOf(char32_t c) {
 }  // namespace
 
 const TextModel& TextModel::BuiltIn() {
-    static const TextModel model(skarvel_text_model,
-                                 static_cast<std::size_t>(skarvel_text_model_end - skarvel_text_model));
+    static const TextModel model(
+        skarvel_text_model, static_cast<std::size_t>(skarvel_text_model_end - skarvel_text_model));
     return model;
 }
 
@@ -94,7 +95,8 @@ TextModel::TextModel(const unsigned char* data, std::size_t size) {
     }
     m_bValid = true;
     for (char32_t a = 0; a < 128; ++a) {
-        for (char32_t b = 0; b < 128; ++b) m_ascii[a * 128 + b] = static_cast<float>(SlowCost(a, b));
+        for (char32_t b = 0; b < 128; ++b)
+            m_ascii[a * 128 + b] = static_cast<float>(SlowCost(a, b));
     }
 }
 

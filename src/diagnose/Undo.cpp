@@ -20,11 +20,16 @@ int HexValue(unsigned char c) {
 }
 
 constexpr MisreadTable kTables[] = {
-    {"windows-1252", "windows-1252"}, {"iso-8859-1", "ISO-8859-1"},
-    {"iso-8859-2", "ISO-8859-2"},     {"windows-1250", "windows-1250"},
-    {"windows-1251", "windows-1251"}, {"windows-1257", "windows-1257"},
-    {"macroman", "macintosh"},        {"cp437", "ibm-437"},
-    {"cp850", "ibm-850"},             {"shift_jis", "windows-31j"},
+    {"windows-1252", "windows-1252"},
+    {"iso-8859-1", "ISO-8859-1"},
+    {"iso-8859-2", "ISO-8859-2"},
+    {"windows-1250", "windows-1250"},
+    {"windows-1251", "windows-1251"},
+    {"windows-1257", "windows-1257"},
+    {"macroman", "macintosh"},
+    {"cp437", "ibm-437"},
+    {"cp850", "ibm-850"},
+    {"shift_jis", "windows-31j"},
     {"gbk", "GBK"},
 };
 
@@ -68,10 +73,14 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
         int len = 0;
         char32_t c = 0;
         char32_t min = 0;
-        if (b >= 0xC2 && b <= 0xDF) len = 2, c = b & 0x1F, min = 0x80;
-        else if (b >= 0xE0 && b <= 0xEF) len = 3, c = b & 0x0F, min = 0x800;
-        else if (b >= 0xF0 && b <= 0xF4) len = 4, c = b & 0x07, min = 0x10000;
-        else return false;
+        if (b >= 0xC2 && b <= 0xDF)
+            len = 2, c = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF)
+            len = 3, c = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4)
+            len = 4, c = b & 0x07, min = 0x10000;
+        else
+            return false;
         if (i + len > n) return false;
         for (int k = 1; k < len; ++k) {
             if ((p[i + k] & 0xC0) != 0x80) return false;
@@ -104,8 +113,8 @@ bool EncodeStrict(const char* icuName, const char16_t* u, std::size_t n, ByteStr
     UErrorCode err = U_ZERO_ERROR;
     const std::size_t start = out.size();
     out.resize(start + n * 4 + 16);
-    const int32_t k = ucnv_fromUChars(c, out.data() + start, static_cast<int32_t>(n * 4 + 16),
-                                      u, static_cast<int32_t>(n), &err);
+    const int32_t k = ucnv_fromUChars(c, out.data() + start, static_cast<int32_t>(n * 4 + 16), u,
+                                      static_cast<int32_t>(n), &err);
     if (U_FAILURE(err)) return false;
     out.resize(start + static_cast<std::size_t>(k));
     return true;
@@ -228,15 +237,16 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
             // What follows, as far as it can be told, judges the lost byte too.
             char32_t next = i + len < chars.size() ? chars[i + len] : U'\n';
             int nextLost = -1;
-            if (i + len < chars.size() && sequenceAt(i + len, nextSeq, nextLost) > 0 && nextLost < 0 &&
-                DecodeUtf8(nextSeq, decoded) && decoded.size() == 1)
+            if (i + len < chars.size() && sequenceAt(i + len, nextSeq, nextLost) > 0 &&
+                nextLost < 0 && DecodeUtf8(nextSeq, decoded) && decoded.size() == 1)
                 next = decoded[0];
             double best = 1e300;
             for (unsigned char u : bt.unassigned) {
                 if (u < 0x80 || u > 0xBF) continue;
                 seq[static_cast<std::size_t>(lost)] = static_cast<char>(u);
                 if (!DecodeUtf8(seq, decoded) || decoded.size() != 1) continue;
-                const double cost = prefer ? prefer(prev, decoded[0]) + prefer(decoded[0], next) : 0;
+                const double cost =
+                    prefer ? prefer(prev, decoded[0]) + prefer(decoded[0], next) : 0;
                 if (cost < best) {
                     best = cost;
                     chosen = seq;
@@ -288,7 +298,8 @@ ByteString QpDecode(std::string_view text) {
     std::size_t i = 0;
     while (i < n) {
         const void* eq = std::memchr(text.data() + i, '=', n - i);
-        const std::size_t next = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - text.data()) : n;
+        const std::size_t next =
+            eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - text.data()) : n;
         out.append(text, i, next - i);
         i = next;
         if (i == n) break;

@@ -1,0 +1,208 @@
+// Automatic repair: each kind of damage undone exactly, clean text left byte
+// for byte, partial damage repaired in its own region only.
+
+#include "diagnose/Diagnose.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diagnose/Undo.h"
+#include "repair/Transforms.h"
+
+namespace skarvel {
+namespace {
+
+const char* kJapanese =
+    "来週の会議の資料を送ります。内容を確認して、問題があれば連絡してください。\r\n"
+    "今回は新しいサーバーの設定について説明します。作業は金曜日の午後に行う予定です。\r\n"
+    "ご不明な点があれば、いつでもお気軽にお問い合わせください。よろしくお願いします。\r\n";
+const char* kGerman =
+    "Liebe Grüße aus München! Das Wetter ist schön, aber die Straßen sind voller Schnee.\r\n"
+    "Wir hören uns nächste Woche, dann können wir über die Änderungen am Vertrag sprechen.\r\n";
+const char* kEnglish =
+    "The meeting has been moved to Thursday afternoon, because the projector in the small\r\n"
+    "room is broken again. Please bring your notes from last week and the draft budget.\r\n";
+
+ByteString Convert(const ByteString& utf8, const char* to) {
+    UErrorCode err = U_ZERO_ERROR;
+    std::string out(utf8.size() * 4 + 16, '\0');
+    const int32_t n = ucnv_convert(to, "UTF-8", out.data(), static_cast<int32_t>(out.size()),
+                                   utf8.data(), static_cast<int32_t>(utf8.size()), &err);
+    EXPECT_TRUE(U_SUCCESS(err)) << to;
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+// Bytes read through a single-byte table as a mail reader does it
+// (Windows-1252's unassigned bytes pass as C1 controls), stored as UTF-8.
+ByteString Misread(const ByteString& bytes, const char* table) {
+    ByteString out;
+    for (unsigned char b : bytes) {
+        const bool bPass = std::string(table) == "windows-1252" &&
+                           (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+        } else if (bPass) {  // the C1 control of the same number, in UTF-8
+            out.push_back('\xC2');
+            out.push_back(static_cast<char>(b));
+        } else {
+            UErrorCode err = U_ZERO_ERROR;
+            char u[8];
+            const char byte = static_cast<char>(b);
+            const int32_t n = ucnv_convert("UTF-8", table, u, sizeof u, &byte, 1, &err);
+            out.append(u, static_cast<std::size_t>(n));
+        }
+    }
+    return out;
+}
+
+ByteString Strip(ByteString s) {
+    for (char& c : s) c = static_cast<char>(c & 0x7F);
+    return s;
+}
+
+ByteString QpEncode(const ByteString& s) {
+    ByteString out;
+    int column = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+            out += "\r\n";
+            ++i;
+            column = 0;
+            continue;
+        }
+        char piece[4];
+        if (b == '=' || b > 0x7E || (b < 0x20 && b != '\t')) {
+            std::snprintf(piece, sizeof piece, "=%02X", b);
+        } else {
+            piece[0] = static_cast<char>(b);
+            piece[1] = '\0';
+        }
+        if (column + static_cast<int>(std::strlen(piece)) > 75) {
+            out += "=\r\n";
+            column = 0;
+        }
+        out += piece;
+        column += static_cast<int>(std::strlen(piece));
+    }
+    return out;
+}
+
+struct Kind {
+    const char* name;
+    ByteString orig;
+    ByteString damaged;
+    const char* firstStep;
+};
+
+TEST(Diagnose, UndoesEachKindExactly) {
+    const ByteString ja = kJapanese;
+    const ByteString jis = Convert(ja, "ISO-2022-JP");
+    ByteString jisLost;
+    for (char c : jis) {
+        if (c != '\x1b') jisLost += c;
+    }
+    const ByteString sjis = Convert(ja, "Shift_JIS");
+    const ByteString euc = Convert(ja, "EUC-JP");
+    const std::vector<Kind> kinds = {
+        {"qp utf-8", kGerman, QpEncode(kGerman), "qp-decode"},
+        {"qp shift_jis", sjis, QpEncode(sjis), "qp-decode"},
+        {"jis without ESC", jis, jisLost, "jis-esc"},
+        {"euc-jp stripped", euc, Strip(euc), "recover euc-jp"},
+        {"shift_jis stripped", sjis, Strip(sjis), "recover shift_jis"},
+        {"rot13", kEnglish, Rot13(kEnglish), "rot13"},
+        {"rot13 over jis", jis, Rot13(jis), "rot13"},
+        {"utf-8 as windows-1252", kGerman, Misread(kGerman, "windows-1252"),
+         "mojibake utf-8 read as windows-1252"},
+        {"utf-8 as windows-1252 twice", ja, Misread(Misread(ja, "windows-1252"), "windows-1252"),
+         "mojibake utf-8 read as windows-1252"},
+        {"utf-8 as iso-8859-1", ja, Misread(ja, "ISO-8859-1"), "mojibake utf-8 read as iso-8859-1"},
+        {"shift_jis as windows-1252", sjis, Misread(sjis, "windows-1252"),
+         "mojibake shift_jis read as windows-1252"},
+        // EUC-JP uses no byte where the two tables differ: either name is right.
+        {"euc-jp as iso-8859-1", euc, Misread(euc, "ISO-8859-1"), "mojibake euc-jp read as"},
+    };
+    for (const Kind& k : kinds) {
+        ASSERT_NE(k.orig, k.damaged) << k.name;
+        const std::vector<Diagnosis> d = Diagnose(k.damaged);
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(d[0].result, k.orig) << k.name;
+        ASSERT_FALSE(d[0].steps.empty()) << k.name;
+        EXPECT_EQ(d[0].steps[0].name.rfind(k.firstStep, 0), 0u)
+            << k.name << ": " << d[0].steps[0].name;
+        EXPECT_GT(d[0].confidence, 0.5) << k.name;
+        EXPECT_FALSE(d[0].changed.empty()) << k.name;
+    }
+}
+
+TEST(Diagnose, LeavesCleanTextByteForByte) {
+    const ByteString ja = kJapanese;
+    const std::vector<ByteString> clean = {
+        kEnglish,
+        "x=10, y=FF and $BASH stay as they are; so does a=b.\n",
+        "From: someone@example.org\nSubject: Re: notes\nMIME-Version: 1.0\n\nShort body.\n",
+        kGerman,
+        Convert(kGerman, "ISO-8859-1"),
+        ja,
+        Convert(ja, "EUC-JP"),
+        Convert(ja, "Shift_JIS"),
+        Convert(ja, "ISO-2022-JP"),
+        "Привет! Это обычный текст на русском языке, ничего не сломано.\n",
+        "这是一段普通的中文文本，没有任何损坏。\n",
+        "이것은 손상되지 않은 평범한 한국어 문장입니다.\n",
+        "",
+    };
+    for (const ByteString& text : clean) {
+        const std::vector<Diagnosis> d = Diagnose(text);
+        ASSERT_FALSE(d.empty());
+        EXPECT_TRUE(d[0].steps.empty()) << text << " -> " << d[0].steps[0].name;
+        EXPECT_EQ(d[0].result, text);
+        EXPECT_TRUE(d[0].changed.empty());
+    }
+}
+
+TEST(Diagnose, RepairsOnlyTheDamagedRegion) {
+    // LF line ends, headers, a clean paragraph, then a misread one.
+    const ByteString head = "From: a@example.org\nSubject: Re: Grüße\n\n";
+    const ByteString clean = "Danke für die Nachricht, hier meine Antwort.\n\n";
+    ByteString german = kGerman;
+    for (std::size_t p; (p = german.find("\r\n")) != ByteString::npos;) german.erase(p, 1);
+    const ByteString damaged = head + clean + Misread(german, "windows-1252");
+    const std::vector<Diagnosis> d = Diagnose(damaged);
+    EXPECT_EQ(d[0].result, head + clean + german);
+    ASSERT_EQ(d[0].steps.size(), 1u);
+    EXPECT_EQ(d[0].steps[0].begin, static_cast<Offset>(head.size() + clean.size()));
+    EXPECT_EQ(d[0].steps[0].end, static_cast<Offset>(damaged.size()));
+    ASSERT_EQ(d[0].changed.size(), 1u);
+    EXPECT_GE(d[0].changed[0].first, static_cast<Offset>(head.size() + clean.size()));
+    EXPECT_EQ(d[0].encoding, "UTF-8");
+    // The text as it stands is among the alternatives.
+    bool bNone = false;
+    for (const Diagnosis& alt : d) bNone = bNone || (alt.steps.empty() && alt.result == damaged);
+    EXPECT_TRUE(bNone);
+}
+
+TEST(QpDecode, FollowsTheTransferEncoding) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"caf=E9 =c3=a9", "caf\xE9 \xC3\xA9"},
+        {"soft=\r\nbreak", "softbreak"},
+        {"soft=\nbreak", "softbreak"},
+        {"blanks=  \r\nafter", "blanksafter"},
+        {"a=b, =G1, =4 and =", "a=b, =G1, =4 and ="},
+        {"==41", "=A"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(diagnose::QpDecode(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace skarvel
