@@ -2,7 +2,8 @@
 # skarvel-repair archive throughput on a generated clean mbox: a byte map
 # (high-bit-clear) and auto, on 1 and 2 threads, then the same archive as a
 # 4-task Slurm job array on a one-node cluster (root only). Prints wall time,
-# CPU time and MB/s for each, and the load average around the runs.
+# CPU time and MB/s for each, and the load average around the runs. Every
+# run writes its output to a file, as the Slurm runs do.
 #
 #   bench/archive_bench.sh path/to/skarvel-repair [MB for the byte map, default 400]
 #                          [MB for auto, default 20]
@@ -49,12 +50,12 @@ big=$(stat -c %s "$WORK/big.mbox")
 small=$(stat -c %s "$WORK/small.mbox")
 declare -A wall
 for j in 1 2; do
-    read -r w c <<<"$(best "$BIN" archive high-bit-clear "$WORK/big.mbox" -o /dev/null -j $j --quiet)"
+    read -r w c <<<"$(best "$BIN" archive high-bit-clear "$WORK/big.mbox" -o "$WORK/single.out" -j $j --quiet)"
     wall[hbc$j]=$w
     report "high-bit-clear -j $j" "$big" "$w" "$c"
 done
 for j in 1 2; do
-    read -r w c <<<"$(best "$BIN" archive auto "$WORK/small.mbox" -o /dev/null -j $j --quiet)"
+    read -r w c <<<"$(best "$BIN" archive auto "$WORK/small.mbox" -o "$WORK/single.out" -j $j --quiet)"
     wall[auto$j]=$w
     report "auto -j $j" "$small" "$w" "$c"
 done
@@ -86,10 +87,13 @@ else
     head -c 0 /dev/null >empty.mbox
     overhead=$(slurm_run empty.mbox out.mbox high-bit-clear)
     run=$(slurm_run big.mbox out.mbox high-bit-clear)
+    auto=$(slurm_run small.mbox out.mbox auto)
     awk -v up="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v o="$overhead" -v r="$run" \
-        -v j2="${wall[hbc2]}" -v b="$big" 'BEGIN {
+        -v a="$auto" -v j2="${wall[hbc2]}" -v aj2="${wall[auto2]}" -v b="$big" -v s="$small" 'BEGIN {
         printf "Slurm cluster start-up %.2f s; empty 4-task array + merge %.2f s\n", up, o
         printf "Slurm 4-task high-bit-clear + merge %.2f s (%.1f MB/s); -j 2 + scheduler %.2f s; ratio %.2f\n",
-               r, b / 1e6 / r, j2 + o, r / (j2 + o) }'
+               r, b / 1e6 / r, j2 + o, r / (j2 + o)
+        printf "Slurm 4-task auto + merge %.2f s (%.1f MB/s); -j 2 + scheduler %.2f s; ratio %.2f\n",
+               a, s / 1e6 / a, aj2 + o, a / (aj2 + o) }'
 fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

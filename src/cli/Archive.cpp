@@ -474,14 +474,14 @@ int RunMerge(const ArchiveArgs& a) {
     std::string renumbered;
     for (const std::string& part : a.positional) {
         InputFile in(part);
+        if (!bReports) {
+            out.CopyFrom(in);
+            continue;
+        }
         unsigned long long lineNo = 0;
         for (;;) {
             const std::size_t k = in.Read(buffer.data(), buffer.size());
             if (k == 0) break;
-            if (!bReports) {
-                out.Write(buffer.data(), k);
-                continue;
-            }
             std::string_view chunk(buffer.data(), k);
             while (!chunk.empty()) {
                 const auto eol = chunk.find('\n');

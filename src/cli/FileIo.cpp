@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cli/Messages.h"
 
@@ -187,6 +188,29 @@ void OutputFile::Write(const void* data, std::size_t n) {
         }
         p += k;
         n -= static_cast<std::size_t>(k);
+    }
+}
+
+void OutputFile::CopyFrom(InputFile& in) {
+    for (;;) {
+        const ssize_t k =
+            ::copy_file_range(in.Descriptor(), nullptr, m_fd, nullptr, std::size_t{1} << 30, 0);
+        if (k > 0) continue;
+        if (k == 0) return;
+        if (errno == EINTR) continue;
+        // Not for these two files (a pipe, another file system on an old
+        // kernel): the plain way.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+            errno != EBADF) {
+            throw IoError{m_name, errno};
+        }
+        break;
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const std::size_t k = in.Read(buffer.data(), buffer.size());
+        if (k == 0) return;
+        Write(buffer.data(), k);
     }
 }
 
