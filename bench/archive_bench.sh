@@ -2,8 +2,9 @@
 # skarvel-repair archive throughput on a generated clean mbox: a byte map
 # (high-bit-clear) and auto, on 1 and 2 threads, then the same archive as a
 # 4-task Slurm job array on a one-node cluster (root only). Prints wall time,
-# CPU time and MB/s for each, and the load average around the runs. Every
-# run writes its output to a file, as the Slurm runs do.
+# CPU time and MB/s for each, and the load average around the runs. The
+# throughput runs write to /dev/null (the repair itself); the -j 2 runs are
+# timed once more writing a real file, flushed to disk, as the Slurm runs do.
 #
 #   bench/archive_bench.sh path/to/skarvel-repair [MB for the byte map, default 400]
 #                          [MB for auto, default 20]
@@ -50,16 +51,23 @@ big=$(stat -c %s "$WORK/big.mbox")
 small=$(stat -c %s "$WORK/small.mbox")
 declare -A wall
 for j in 1 2; do
-    read -r w c <<<"$(best "$BIN" archive high-bit-clear "$WORK/big.mbox" -o "$WORK/single.out" -j $j --quiet)"
+    read -r w c <<<"$(best "$BIN" archive high-bit-clear "$WORK/big.mbox" -o /dev/null -j $j --quiet)"
     wall[hbc$j]=$w
+    [ $j = 2 ] && wall[hbc2null]=$w
     report "high-bit-clear -j $j" "$big" "$w" "$c"
 done
 for j in 1 2; do
-    read -r w c <<<"$(best "$BIN" archive auto "$WORK/small.mbox" -o "$WORK/single.out" -j $j --quiet)"
+    read -r w c <<<"$(best "$BIN" archive auto "$WORK/small.mbox" -o /dev/null -j $j --quiet)"
     wall[auto$j]=$w
     report "auto -j $j" "$small" "$w" "$c"
 done
-awk -v a="${wall[hbc1]}" -v b="${wall[hbc2]}" -v c="${wall[auto1]}" -v d="${wall[auto2]}" \
+read -r w c <<<"$(best "$BIN" archive high-bit-clear "$WORK/big.mbox" -o "$WORK/single.out" -j 2 --quiet)"
+wall[hbc2]=$w
+report "high-bit-clear -j 2 to a file" "$big" "$w" "$c"
+read -r w c <<<"$(best "$BIN" archive auto "$WORK/small.mbox" -o "$WORK/single.out" -j 2 --quiet)"
+wall[auto2f]=$w
+report "auto -j 2 to a file" "$small" "$w" "$c"
+awk -v a="${wall[hbc1]}" -v b="${wall[hbc2null]}" -v c="${wall[auto1]}" -v d="${wall[auto2]}" \
     'BEGIN { printf "-j 2 speed-up: high-bit-clear %.2fx, auto %.2fx\n", a / b, c / d }'
 
 if [ "$(id -u)" -ne 0 ] || ! command -v slurmd >/dev/null; then
@@ -89,7 +97,7 @@ else
     run=$(slurm_run big.mbox out.mbox high-bit-clear)
     auto=$(slurm_run small.mbox out.mbox auto)
     awk -v up="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v o="$overhead" -v r="$run" \
-        -v a="$auto" -v j2="${wall[hbc2]}" -v aj2="${wall[auto2]}" -v b="$big" -v s="$small" 'BEGIN {
+        -v a="$auto" -v j2="${wall[hbc2]}" -v aj2="${wall[auto2f]}" -v b="$big" -v s="$small" 'BEGIN {
         printf "Slurm cluster start-up %.2f s; empty 4-task array + merge %.2f s\n", up, o
         printf "Slurm 4-task high-bit-clear + merge %.2f s (%.1f MB/s); -j 2 + scheduler %.2f s; ratio %.2f\n",
                r, b / 1e6 / r, j2 + o, r / (j2 + o)

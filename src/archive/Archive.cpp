@@ -134,6 +134,91 @@ bool MboxSource::Next(Batch& batch) {
     return true;
 }
 
+RangedMboxSource::RangedMboxSource(int fd, std::string name, std::uint64_t begin, std::uint64_t end,
+                                   std::size_t batchBytes)
+    : m_fd(fd),
+      m_name(std::move(name)),
+      m_begin(begin),
+      m_next(begin),
+      m_end(end),
+      m_batchBytes(std::max<std::size_t>(batchBytes, 1)) {}
+
+bool RangedMboxSource::Next(Batch& batch) {
+    if (m_next >= m_end) return false;
+    batch.offset = m_next;
+    batch.firstNumber = 1;
+    batch.bNumberLater = true;
+    batch.ends.assign(
+        1, static_cast<std::size_t>(std::min<std::uint64_t>(m_batchBytes, m_end - m_next)));
+    m_next += batch.ends[0];
+    return true;
+}
+
+void RangedMboxSource::Load(Batch& batch) {
+    const std::uint64_t rangeBegin = batch.offset;
+    const std::uint64_t rangeEnd = rangeBegin + batch.ends[0];
+    batch.ends.clear();
+    // Three bytes before the range tell whether a "From " at its start opens a message.
+    const std::uint64_t from = rangeBegin - std::min<std::uint64_t>(rangeBegin, 3);
+    std::string& data = batch.data;
+    std::uint64_t readTo = from;
+    auto readMore = [&](std::uint64_t upTo) {
+        upTo = std::min(upTo, m_end);
+        const std::size_t old = data.size();
+        data.resize(old + static_cast<std::size_t>(upTo - readTo));
+        const std::size_t got =
+            ReadFully(m_fd, data.data() + old, data.size() - old, m_name, true, readTo);
+        data.resize(old + got);
+        readTo += got;
+        return got > 0;
+    };
+    data.clear();
+    // "From " past the end of the range, so a message starting on its last byte is seen.
+    readMore(rangeEnd + 5);
+    const auto at = [&](std::uint64_t offset) { return static_cast<std::size_t>(offset - from); };
+    std::size_t first;
+    if (rangeBegin == m_begin) {
+        first = at(rangeBegin);  // the source starts where a message starts
+        if (rangeBegin == 0 && !data.empty() && !OpensMessage(data, 0)) {
+            throw FormatFailure{FormatProblem::NotMbox, m_name};
+        }
+    } else {
+        first = FindMessageStart(data, at(rangeBegin));
+        if (first == std::string::npos) first = data.size();
+    }
+    if (first >= at(rangeEnd)) {  // no message starts in this range
+        data.clear();
+        batch.offset = rangeEnd;
+        return;
+    }
+    // Every message that starts in the range, the last one to its end.
+    std::size_t last = first;  // the last start found
+    std::size_t scanFrom = first + 1;
+    std::size_t stop = std::string::npos;
+    for (;;) {
+        for (std::size_t s = FindMessageStart(data, scanFrom); s != std::string::npos;
+             s = FindMessageStart(data, s + 1)) {
+            if (s >= at(rangeEnd)) {
+                stop = s;
+                break;
+            }
+            batch.ends.push_back(s);
+            last = s;
+        }
+        if (stop != std::string::npos || readTo >= m_end) break;
+        // A "From " cut by the end of what was read is found once more is read.
+        const std::size_t old = data.size();
+        if (!readMore(readTo + std::max(m_batchBytes, data.size()))) break;
+        scanFrom = std::max(last + 1, old > 5 ? old - 5 : std::size_t{1});
+    }
+    if (stop == std::string::npos) stop = data.size();
+    batch.ends.push_back(stop);
+    data.resize(stop);
+    data.erase(0, first);
+    for (std::size_t& e : batch.ends) e -= first;
+    batch.offset = from + first;
+}
+
 bool IsMaildir(const std::string& path) {
     return IsDirectory(path + "/cur") || IsDirectory(path + "/new");
 }
@@ -232,6 +317,25 @@ void RepairBatch(Batch& batch, ArchiveFormat format, const MessageRepair& repair
     batch.stats.messages = batch.ends.size();
 }
 
+namespace {
+
+// Report lines made before the batch's first number was known count from 1.
+void NumberReport(Batch& batch, std::uint64_t first) {
+    batch.firstNumber = first;
+    std::string numbered;
+    numbered.reserve(batch.report.size() + 16 * batch.ends.size());
+    std::string_view rest = batch.report;
+    while (!rest.empty()) {
+        const std::size_t eol = rest.find('\n');
+        const std::size_t n = eol == std::string_view::npos ? rest.size() : eol + 1;
+        RenumberReportLine(rest.substr(0, n), first++, numbered);
+        rest.remove_prefix(n);
+    }
+    batch.report.swap(numbered);
+}
+
+}  // namespace
+
 void RunOrdered(BatchSource& source, const std::function<void(Batch&)>& work,
                 const std::function<void(Batch&)>& sink, unsigned threads, unsigned inFlight) {
     threads = std::max(1u, threads);
@@ -247,6 +351,7 @@ void RunOrdered(BatchSource& source, const std::function<void(Batch&)>& work,
     bool bEnded = false;
     bool bStop = false;
     unsigned running = threads;
+    std::uint64_t messages = 0;  // written so far
     std::exception_ptr failure;
     auto worker = [&] {
         std::unique_lock lock(m);
@@ -269,6 +374,7 @@ void RunOrdered(BatchSource& source, const std::function<void(Batch&)>& work,
                     break;
                 }
                 lock.unlock();
+                source.Load(*batch);
                 work(*batch);
                 lock.lock();
             } catch (...) {
@@ -296,6 +402,8 @@ void RunOrdered(BatchSource& source, const std::function<void(Batch&)>& work,
             std::unique_ptr<Batch> batch = std::move(it->second);
             done.erase(it);
             lock.unlock();
+            if (batch->bNumberLater) NumberReport(*batch, messages + 1);
+            messages += batch->ends.size();
             sink(*batch);
             lock.lock();
             spare.push_back(std::move(batch));

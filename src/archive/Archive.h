@@ -45,6 +45,7 @@ struct BatchStats {
 
 struct Batch {
     std::uint64_t firstNumber = 1;   // the number of its first message
+    bool bNumberLater = false;       // not known when read: the runner numbers the report
     std::uint64_t offset = 0;        // where data[0] lies in the mbox
     std::string data;                // whole messages, one after another
     std::vector<std::size_t> ends;   // message k is [ends[k-1], ends[k]) of data
@@ -69,7 +70,11 @@ struct Batch {
 class BatchSource {
 public:
     virtual ~BatchSource() = default;
+    // Called in turn, one at a time: claims the next batch.
     virtual bool Next(Batch& batch) = 0;
+    // Called for a claimed batch on the worker's thread, batches side by side:
+    // whatever of the reading can run in parallel.
+    virtual void Load(Batch&) {}
 };
 
 // The messages of an mbox between two message starts [begin, end) of a file
@@ -95,6 +100,26 @@ private:
     std::uint64_t m_nextNumber = 1;
     bool m_bEof = false;
     bool m_bChecked;
+};
+
+// The same for a file that can be read at any offset: batches are claimed as
+// fixed byte ranges and each worker reads and splits its own, from the first
+// message that starts inside it to the first that starts after it, so reading
+// runs on every thread. Message numbers come in order from the runner.
+class RangedMboxSource : public BatchSource {
+public:
+    RangedMboxSource(int fd, std::string name, std::uint64_t begin, std::uint64_t end,
+                     std::size_t batchBytes);
+    bool Next(Batch& batch) override;
+    void Load(Batch& batch) override;
+
+private:
+    int m_fd;
+    std::string m_name;
+    std::uint64_t m_begin;
+    std::uint64_t m_next;
+    std::uint64_t m_end;
+    std::size_t m_batchBytes;
 };
 
 // A Maildir's messages: the files of cur/ then new/, each in byte order of

@@ -418,12 +418,18 @@ int RunRepair(const ArchiveArgs& a, const MessageRepair& repair, const std::stri
     } else if (in.bRegular) {
         end = in.size;
     }
-    MboxSource source(in.fd, in.name, begin, end, in.bRegular, kBatchBytes);
+    // A file is read in ranges on every thread; a pipe only in turn.
+    std::unique_ptr<BatchSource> source;
+    if (in.bRegular) {
+        source = std::make_unique<RangedMboxSource>(in.fd, in.name, begin, end, kBatchBytes);
+    } else {
+        source = std::make_unique<MboxSource>(in.fd, in.name, begin, end, false, kBatchBytes);
+    }
     OutputFile out(a.output);
     Progress progress(a.bQuiet, in.bRegular ? end - begin : 0, threads);
     std::string pending;
     RunOrdered(
-        source, [&](Batch& b) { RepairBatch(b, ArchiveFormat::Mbox, repair); },
+        *source, [&](Batch& b) { RepairBatch(b, ArchiveFormat::Mbox, repair); },
         [&](Batch& b) {
             // Untouched messages lie side by side in the input: one write for a run of them.
             const char* runStart = nullptr;

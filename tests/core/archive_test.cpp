@@ -48,11 +48,15 @@ struct RunResult {
     std::vector<std::string> seen;  // each message as the repair saw it, in order
 };
 
-// Runs the archive pipeline over [begin, end) of the file.
+// Runs the archive pipeline over [begin, end) of the file, read in turn or,
+// with `ranged`, in ranges side by side.
 RunResult RunArchive(const TempMbox& file, const MessageRepair& repair, std::size_t batchBytes,
-                     unsigned threads, std::uint64_t begin = 0, std::uint64_t end = UINT64_MAX) {
+                     unsigned threads, std::uint64_t begin = 0, std::uint64_t end = UINT64_MAX,
+                     bool ranged = false) {
     if (end == UINT64_MAX) end = file.Size();
-    MboxSource source(file.Fd(), "test", begin, end, true, batchBytes);
+    MboxSource inTurn(file.Fd(), "test", begin, end, true, batchBytes);
+    RangedMboxSource inRanges(file.Fd(), "test", begin, end, batchBytes);
+    BatchSource& source = ranged ? static_cast<BatchSource&>(inRanges) : inTurn;
     RunResult r;
     RunOrdered(
         source, [&](Batch& b) { RepairBatch(b, ArchiveFormat::Mbox, repair); },
@@ -124,15 +128,26 @@ std::vector<MboxCase> Cases() {
 TEST(Archive, MboxVariantsSplitAndComeBackByteForByte) {
     for (const MboxCase& c : Cases()) {
         TempMbox file(c.mbox);
-        for (const std::size_t batch : {std::size_t{7}, std::size_t{4} << 20}) {
+        // Batches cut everywhere in the small cases; a few cuts in the big one.
+        const bool bSmall = c.mbox.size() < 1000;
+        for (const std::size_t batch :
+             {bSmall ? std::size_t{1} : std::size_t{4096},
+              bSmall ? std::size_t{7} : std::size_t{30000}, std::size_t{4} << 20}) {
             for (const unsigned threads : {1u, 3u}) {
-                const RunResult kept = RunArchive(file, Unchanged, batch, threads);
-                EXPECT_EQ(kept.output, c.mbox) << c.name;
-                EXPECT_EQ(kept.seen, c.messages) << c.name << ", batch " << batch;
-                // A repair undone by a second run gives back the very bytes.
-                const RunResult once = RunArchive(file, Rot13, batch, threads);
-                TempMbox repaired(once.output);
-                EXPECT_EQ(RunArchive(repaired, Rot13, batch, threads).output, c.mbox) << c.name;
+                for (const bool ranged : {false, true}) {
+                    const auto end = UINT64_MAX;
+                    const RunResult kept =
+                        RunArchive(file, Unchanged, batch, threads, 0, end, ranged);
+                    EXPECT_EQ(kept.output, c.mbox) << c.name;
+                    EXPECT_EQ(kept.seen, c.messages)
+                        << c.name << ", batch " << batch << (ranged ? ", ranged" : "");
+                    // A repair undone by a second run gives back the very bytes.
+                    const RunResult once = RunArchive(file, Rot13, batch, threads, 0, end, ranged);
+                    TempMbox repaired(once.output);
+                    EXPECT_EQ(RunArchive(repaired, Rot13, batch, threads, 0, end, ranged).output,
+                              c.mbox)
+                        << c.name;
+                }
             }
         }
     }
@@ -141,6 +156,7 @@ TEST(Archive, MboxVariantsSplitAndComeBackByteForByte) {
 TEST(Archive, NotAnMboxIsRefused) {
     TempMbox file("Subject: no From line\n\nbody\n");
     EXPECT_THROW(RunArchive(file, Unchanged, 1 << 20, 1), FormatFailure);
+    EXPECT_THROW(RunArchive(file, Unchanged, 1 << 20, 1, 0, UINT64_MAX, true), FormatFailure);
 }
 
 // A repair that turns "Xrom " into "From ", and one that drops the last line end.
@@ -183,6 +199,7 @@ TEST(Archive, ShardsStartAtMessagesAndJoinToTheWhole) {
     }
     TempMbox file(mbox);
     const RunResult whole = RunArchive(file, Rot13, 1000, 2);
+    EXPECT_EQ(RunArchive(file, Rot13, 1000, 2, 0, UINT64_MAX, true).report, whole.report);
     for (const unsigned n : {1u, 2u, 7u, 1000u}) {
         const auto ranges = PlanShards(file.Fd(), "test", file.Size(), n);
         ASSERT_EQ(ranges.size(), n);
@@ -194,7 +211,7 @@ TEST(Archive, ShardsStartAtMessagesAndJoinToTheWhole) {
             EXPECT_EQ(begin, expectBegin);
             EXPECT_TRUE(begin == end || OpensMessage(mbox, begin) || begin == file.Size());
             expectBegin = end;
-            const RunResult part = RunArchive(file, Rot13, 1000, 1, begin, end);
+            const RunResult part = RunArchive(file, Rot13, 1000, 1, begin, end, n % 2 == 1);
             joined += part.output;
             std::string_view lines = part.report;
             while (!lines.empty()) {
