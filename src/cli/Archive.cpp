@@ -54,7 +54,7 @@ void Complain(const char* pattern, Args... args) {
 
 int Usage(const std::string& error) {
     Complain("%s", error.c_str());
-    std::fprintf(stderr, "%s\n", kTryHelp);
+    std::fprintf(stderr, "%s\n", kArchiveTryHelp);
     return kExitUsage;
 }
 
@@ -456,7 +456,7 @@ int RunRepair(const ArchiveArgs& a, const MessageRepair& repair, const std::stri
 }
 
 int RunPlan(const ArchiveArgs& a) {
-    if (a.shards == 0 || a.positional.size() != 1) return Usage(kArchiveShardNeedsFile);
+    if (a.shards == 0 || a.positional.size() != 1) return Usage(kArchivePlanNeedsShards);
     OpenInput in;
     Open(a.positional[0], in);
     if (!in.bRegular) return Usage(kArchiveShardNeedsFile);
@@ -515,7 +515,8 @@ int RunMerge(const ArchiveArgs& a) {
 }
 
 int Dispatch(int argc, char** argv) {
-    if (argc > 2 && (std::string_view(argv[2]) == "--help")) {
+    if (std::any_of(argv + 2, argv + argc,
+                    [](const char* a) { return std::strcmp(a, "--help") == 0; })) {
         std::fputs(kArchiveUsage, stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitIo;
     }

@@ -45,6 +45,8 @@ messages start. merge joins shard outputs (or, with --report, shard reports,
 numbering their messages on) in the order given.
 )";
 
+inline constexpr const char* kArchiveTryHelp = "Try 'skarvel-repair archive --help'.";
+inline constexpr const char* kArchivePlanNeedsShards = "plan needs --shards N and one INPUT";
 inline constexpr const char* kArchiveNoCommand = "archive needs an INPUT, after its COMMAND if any";
 inline constexpr const char* kArchiveNotWhole =
     "'%s' does not repair a whole text; archive takes auto, qp-decode, hex-to-char, jis, "
