@@ -1,6 +1,7 @@
 #include "diagnose/Diagnose.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,10 @@ constexpr double kOddPerChar = 3.8;
 // Japanese) reads too badly to be left alone without trying double-byte
 // misreadings.
 constexpr double kGarbledPerChar = 8.0;
+// Per character, above this mostly-ASCII text may be text in a double-byte
+// encoding that lost its high bits.
+constexpr double kStrippedPerChar = 4.5;
+constexpr std::size_t kMinOddBytes = 80;
 constexpr std::size_t kBeam = 4;
 constexpr int kMaxSteps = 3;
 constexpr std::size_t kMaxRegion = 1 << 18;
@@ -68,6 +73,11 @@ double CostOfAscii(std::string_view s) {
     double sum = 0;
     for (unsigned char c : s) {
         if (c == '\r') continue;
+        if (c >= 0x80) {
+            // Not ASCII: judged elsewhere; the next letter starts afresh.
+            prev = ' ';
+            continue;
+        }
         char32_t ch = c == '\t' ? ' ' : c;
         sum += m.Cost(prev, ch);
         prev = ch;
@@ -142,8 +152,25 @@ bool HasQpEscape(std::string_view s) {
     return false;
 }
 
+// How many "=XX" escapes of bytes with the high bit the text holds.
+std::size_t QpHighEscapes(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = s.find('='); i != std::string_view::npos && i + 2 < s.size();
+         i = s.find('=', i + 1)) {
+        const unsigned char a = static_cast<unsigned char>(s[i + 1]);
+        n += ((a >= '8' && a <= '9') || (a >= 'A' && a <= 'F')) &&
+             std::isxdigit(static_cast<unsigned char>(s[i + 2]));
+    }
+    return n;
+}
+
+// A shift into JIS X 0208 that lost its ESC.
 bool HasJisRemains(std::string_view s) {
-    return s.find("$B") != std::string_view::npos || s.find("$@") != std::string_view::npos;
+    for (std::size_t i = s.find('$'); i != std::string_view::npos && i + 1 < s.size();
+         i = s.find('$', i + 1)) {
+        if ((s[i + 1] == 'B' || s[i + 1] == '@') && (i == 0 || s[i - 1] != '\x1b')) return true;
+    }
+    return false;
 }
 
 bool HasStrayControls(std::string_view s) {
@@ -223,8 +250,15 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
     const bool bRot13Fits = last.empty() || last == "qp-decode" || last == "jis-esc";
     if (bRot13Fits && (bOdd || bEsc)) add("rot13", Rot13(s));
     const std::size_t high = HighBytes(s);
-    const bool bEsc7 = s.find('\x1b') != ByteString::npos;
-    if ((bOdd || HasStrayControls(s)) && high * 50 <= s.size() && !bEsc7) {
+    // Stripped text has no ESC bytes, and is not made of quoted-printable
+    // escapes of high bytes: those are other damage, undone first.
+    const bool bOtherDamage =
+        s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size();
+    const bool bStripped =
+        (PerChar(reading) > kStrippedPerChar && high * 50 <= s.size()) || HasStrayControls(s);
+    // Stripping happens on the way, to whatever the text was: its undoing
+    // comes first or not at all.
+    if (bStripped && !bOtherDamage && last.empty()) {
         for (const StrippedEncodingInfo& info : StrippedEncodings()) {
             ByteString r = RecoverStrippedHighBits(s, info.id);
             if (r == s) continue;
@@ -429,16 +463,36 @@ bool HasRotatedEsc(std::string_view s) {
 // mostly-ASCII text is read through the model, to catch ROT13 and stripped
 // high bits.
 bool WorthSearching(std::string_view s) {
-    if (HasQpEscape(s) || HasJisRemains(s) || HasStrayControls(s) || HasRotatedEsc(s)) return true;
-    const std::size_t high = HighBytes(s);
-    if (high * 8 <= s.size() && s.find('\x1b') == std::string_view::npos) {
-        // One reading is enough to tell: the few high bytes are accented
-        // letters, in UTF-8 or in a Latin table.
-        std::optional<Reading> r;
-        if (high == 0) r = Reading{CostOfAscii(s), "US-ASCII", s.size()};
-        if (!r) r = ReadAs(s, "UTF-8");
-        if (!r) r = ReadAs(s, "ISO-8859-1");
-        if (r && IsOdd(*r, s)) return true;
+    // One pass over the bytes: which of them occur, and what the text costs
+    // as ASCII. Most clean text is decided here.
+    enum : unsigned char { kHigh = 1, kControl = 2, kEsc = 4, kEquals = 8, kDollar = 16 };
+    static constexpr std::array<unsigned char, 256> kFlags = [] {
+        std::array<unsigned char, 256> f{};
+        for (int b = 0; b < 0x20; ++b) f[b] = kControl;
+        f['\t'] = f['\n'] = f['\r'] = f['\f'] = 0;
+        f[0x1b] = kEsc;
+        f['='] = kEquals;
+        f['$'] = kDollar;
+        for (int b = 0x80; b < 0x100; ++b) f[b] = kHigh;
+        return f;
+    }();
+    unsigned char seen = 0;
+    std::size_t high = 0;
+    for (unsigned char c : s) {
+        seen |= kFlags[c];
+        high += c >> 7;
+    }
+    if ((seen & kEquals) && HasQpEscape(s)) return true;
+    if ((seen & kDollar) && HasJisRemains(s)) return true;
+    if (seen & kControl) return true;
+    if ((seen & kEsc) && HasRotatedEsc(s)) return true;
+    if (high * 8 <= s.size() && !(seen & kEsc)) {
+        // The ASCII letters tell: the few high bytes are accented letters,
+        // which ROT13 and stripping leave alone or make ASCII.
+        const Reading r{CostOfAscii(s), "US-ASCII", s.size() - high};
+        // Too short a text reads oddly by chance (a heading, a signature);
+        // it is repaired when the rest of its message shows the damage.
+        if (s.size() >= kMinOddBytes && IsOdd(r, s)) return true;
     }
     if (high == 0) return false;
     return (HasMisreadPair(s) || HasDoubleByteDebris(s)) && ReadAs(s, "UTF-8").has_value();
@@ -457,6 +511,34 @@ int CountLines(std::string_view s) {
     int n = static_cast<int>(std::count(s.begin(), s.end(), '\n'));
     if (!s.empty() && s.back() != '\n') ++n;
     return n;
+}
+
+// The encoding that shows a text: judged on what changed when something did
+// (the rest is mostly ASCII around it), else on the text's first 64 KB.
+std::string DisplayEncoding(const ByteString& text,
+                            const std::vector<std::pair<Offset, Offset>>& changed) {
+    constexpr std::size_t kSample = 1 << 16;
+    ByteString sample;
+    for (const auto& [b, e] : changed) {
+        if (sample.size() >= kSample) break;
+        // Whole lines: a changed range may start or end inside a character.
+        const std::size_t nl =
+            b > 0 ? text.rfind('\n', static_cast<std::size_t>(b - 1)) : ByteString::npos;
+        const std::size_t from = nl == ByteString::npos ? 0 : nl + 1;
+        const std::size_t endNl = text.find('\n', static_cast<std::size_t>(e));
+        const std::size_t to = endNl == ByteString::npos ? text.size() : endNl;
+        sample.append(text, from, to - from);
+        sample.push_back('\n');
+    }
+    if (changed.empty()) {
+        std::size_t n = std::min(text.size(), kSample);
+        if (n < text.size()) {
+            const std::size_t nl = text.rfind('\n', n);
+            if (nl != ByteString::npos && nl > 0) n = nl + 1;
+        }
+        sample = text.substr(0, n);
+    }
+    return BestReading(sample).encoding;
 }
 
 Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regions,
@@ -505,7 +587,7 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
     } else {
         d.confidence = Confidence(minGain);
     }
-    d.encoding = BestReading(d.result).encoding;
+    d.encoding = DisplayEncoding(d.result, d.changed);
     return d;
 }
 
@@ -516,10 +598,10 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     for (const Region& r : SplitRegions(text)) {
         RegionResult rr;
         rr.region = r;
-        const ByteString part = text.substr(static_cast<std::size_t>(r.begin),
-                                            static_cast<std::size_t>(r.end - r.begin));
+        const std::string_view part(text.data() + r.begin,
+                                    static_cast<std::size_t>(r.end - r.begin));
         if (WorthSearching(part)) {
-            rr.chains = Search(part);
+            rr.chains = Search(ByteString(part));
             for (const Chain& c : rr.chains) {
                 if (c.steps.empty()) rr.identityCost = c.reading.cost;
             }
@@ -547,15 +629,21 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     // convinced elsewhere in the same message, when it reads better for it.
     for (std::size_t k = 0; k < regions.size() && !accepted.empty(); ++k) {
         RegionResult& rr = regions[k];
-        if (rr.chains.empty() || !rr.chains[choice[k]].steps.empty()) continue;
+        if (!rr.chains.empty() && !rr.chains[choice[k]].steps.empty()) continue;
         const ByteString part =
             text.substr(static_cast<std::size_t>(rr.region.begin),
                         static_cast<std::size_t>(rr.region.end - rr.region.begin));
+        std::optional<Chain> identity;
         for (const auto& steps : accepted) {
             auto r = Apply(part, steps);
             if (!r || *r == part) continue;
+            if (rr.chains.empty() && !identity) {
+                identity = Chain{{}, part, BestReading(part)};
+                rr.identityCost = identity->reading.cost;
+            }
             Chain c{steps, std::move(*r), BestReading(*r)};
             if (rr.identityCost - c.reading.cost > kMargin / 2) {
+                if (identity) rr.chains.push_back(std::move(*identity));
                 rr.chains.insert(rr.chains.begin(), std::move(c));
                 choice[k] = 0;
                 break;
@@ -593,7 +681,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         if (!bListed && maxAlternatives > 1) {
             Diagnosis d;
             d.result = text;
-            d.encoding = BestReading(text).encoding;
+            d.encoding = DisplayEncoding(text, {});
             d.confidence = 1 - out.front().confidence;
             if (out.size() >= maxAlternatives) out.pop_back();
             out.push_back(std::move(d));

@@ -1,5 +1,6 @@
 #include "diagnose/TextModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 asm(".section .rodata\n"
@@ -38,10 +39,26 @@ std::size_t TableSize(std::size_t n) {
     return size;
 }
 
-bool IsLetterOfScript(char32_t c) {
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x0400 && c <= 0x04FF) ||
-           (c >= 0x00C0 && c <= 0x024F && c != 0xD7 && c != 0xF7) || (c >= 0x0370 && c <= 0x03FF);
+// The coarse character classes of the model's backoff; tools/build_text_model.py
+// numbers them the same way.
+int CharClass(char32_t c) {
+    struct Range {
+        char32_t lo, hi;
+        int k;
+    };
+    static constexpr Range kRanges[] = {
+        {0x0A, 0x0A, 0},      {0x09, 0x09, 1},      {0x20, 0x20, 1},      {0x30, 0x39, 2},
+        {0x41, 0x5A, 3},      {0x61, 0x7A, 4},      {0x00, 0x1F, 6},      {0x7F, 0x9F, 6},
+        {0x21, 0x7E, 5},      {0xD7, 0xD7, 7},      {0xF7, 0xF7, 7},      {0xA0, 0xBF, 7},
+        {0xC0, 0xDE, 8},      {0xDF, 0xFF, 9},      {0x100, 0x24F, 10},   {0x250, 0x36F, 11},
+        {0x370, 0x3FF, 12},   {0x400, 0x52F, 13},   {0x530, 0x1FFF, 14},  {0x2000, 0x206F, 15},
+        {0x2070, 0x2FFF, 16}, {0x3000, 0x303F, 17}, {0x3040, 0x30FF, 18}, {0x3400, 0x9FFF, 19},
+        {0xAC00, 0xD7A3, 20}, {0xFF00, 0xFFEF, 21}, {0xFFFD, 0xFFFD, 22}, {0xE000, 0xF8FF, 22},
+    };
+    for (const Range& r : kRanges) {
+        if (c >= r.lo && c <= r.hi) return r.k;
+    }
+    return 23;
 }
 
 // Coarse scripts of letters, 0 for anything else.
@@ -71,20 +88,25 @@ const TextModel& TextModel::BuiltIn() {
 
 TextModel::TextModel(const unsigned char* data, std::size_t size) {
     constexpr std::size_t kHeader = 20;
-    if (size < kHeader || std::memcmp(data, "SKTM", 4) != 0 || U32(data + 4) != 1) return;
+    if (size < kHeader || std::memcmp(data, "SKTM", 4) != 0 || U32(data + 4) != 2) return;
     const std::size_t nUni = U32(data + 8);
     const std::size_t nBi = U32(data + 12);
-    if (size < kHeader + nUni * 8 + nBi * 12) return;
+    m_nClasses = U16(data + 18);
+    if (m_nClasses != kClasses ||
+        size < kHeader + nUni * 12 + nBi * 12 + (m_nClasses * m_nClasses + m_nClasses) * 2)
+        return;
     m_unseen = U16(data + 16) * kScale;
     m_uni.assign(TableSize(nUni), Slot{});
     m_bow.assign(m_uni.size(), 0);
+    m_inClass.assign(m_uni.size(), 0);
     const unsigned char* p = data + kHeader;
-    for (std::size_t i = 0; i < nUni; ++i, p += 8) {
+    for (std::size_t i = 0; i < nUni; ++i, p += 12) {
         const std::uint64_t key = U32(p);
         std::size_t h = Hash(key) & (m_uni.size() - 1);
         while (m_uni[h].key != kEmpty) h = (h + 1) & (m_uni.size() - 1);
         m_uni[h] = {key, static_cast<float>(U16(p + 4) * kScale)};
         m_bow[h] = static_cast<float>(U16(p + 6) * kScale);
+        m_inClass[h] = static_cast<float>(U16(p + 8) * kScale);
     }
     m_bi.assign(TableSize(nBi), Slot{});
     for (std::size_t i = 0; i < nBi; ++i, p += 12) {
@@ -93,6 +115,10 @@ TextModel::TextModel(const unsigned char* data, std::size_t size) {
         while (m_bi[h].key != kEmpty) h = (h + 1) & (m_bi.size() - 1);
         m_bi[h] = {key, static_cast<float>(U16(p + 8) * kScale)};
     }
+    for (std::size_t i = 0; i < kClasses * kClasses; ++i, p += 2)
+        m_classNext[i] = static_cast<float>(U16(p) * kScale);
+    for (std::size_t i = 0; i < kClasses; ++i, p += 2)
+        m_classUnseen[i] = static_cast<float>(U16(p) * kScale);
     m_bValid = true;
     for (char32_t a = 0; a < 128; ++a) {
         for (char32_t b = 0; b < 128; ++b)
@@ -108,41 +134,34 @@ const TextModel::Slot* TextModel::Find(std::uint64_t key) const {
     }
 }
 
-double TextModel::UnigramCost(char32_t c) const {
-    if (!m_uni.empty()) {
-        for (std::size_t h = Hash(c) & (m_uni.size() - 1);; h = (h + 1) & (m_uni.size() - 1)) {
-            if (m_uni[h].key == c) return m_uni[h].cost;
-            if (m_uni[h].key == kEmpty) break;
+const TextModel::Slot* TextModel::FindUni(char32_t c, std::size_t& at) const {
+    if (m_uni.empty()) return nullptr;
+    for (std::size_t h = Hash(c) & (m_uni.size() - 1);; h = (h + 1) & (m_uni.size() - 1)) {
+        if (m_uni[h].key == c) {
+            at = h;
+            return &m_uni[h];
         }
+        if (m_uni[h].key == kEmpty) return nullptr;
     }
-    // Characters the training text never showed: a letter of a script it
-    // knows is merely rare; controls, private use and replacement characters
-    // are what broken decoding leaves behind.
-    if (IsLetterOfScript(c)) return m_unseen - 4;
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFFFD || (c >= 0xE000 && c < 0xF900))
-        return m_unseen + 6;
-    return m_unseen;
-}
-
-double TextModel::Backoff(char32_t prev) const {
-    if (!m_uni.empty()) {
-        for (std::size_t h = Hash(prev) & (m_uni.size() - 1);; h = (h + 1) & (m_uni.size() - 1)) {
-            if (m_uni[h].key == prev) return m_bow[h];
-            if (m_uni[h].key == kEmpty) break;
-        }
-    }
-    return 0;
 }
 
 double TextModel::SlowCost(char32_t prev, char32_t c) const {
     if (const Slot* s = Find(Key(prev, c))) return s->cost;
+    std::size_t at = 0;
+    const double bow = FindUni(prev, at) ? m_bow[at] : 0.0;
+    const int kp = CharClass(prev);
+    const int kc = CharClass(c);
+    // In its class, a character the training text never showed is as rare as
+    // the class is large.
+    const double inClass =
+        FindUni(c, at) ? m_inClass[at] : m_classUnseen[static_cast<std::size_t>(kc)];
     // A word rarely changes script in its middle; Latin inside Japanese is
     // the one common exception.
     double change = 0;
     const int a = ScriptOf(prev);
     const int b = ScriptOf(c);
     if (a && b && a != b) change = (a == 1 && b == 4) || (a == 4 && b == 1) ? 1.0 : 6.0;
-    return Backoff(prev) + UnigramCost(c) + change;
+    return bow + m_classNext[static_cast<std::size_t>(kp * kClasses + kc)] + inClass + change;
 }
 
 }  // namespace skarvel::diagnose

@@ -30,10 +30,11 @@ private:
     };
     static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
 
+    static constexpr std::size_t kClasses = 24;
+
     double SlowCost(char32_t prev, char32_t c) const;
-    double UnigramCost(char32_t c) const;
-    double Backoff(char32_t prev) const;
     const Slot* Find(std::uint64_t key) const;
+    const Slot* FindUni(char32_t c, std::size_t& at) const;
     static std::uint64_t Key(char32_t a, char32_t b) { return std::uint64_t{a} << 32 | b; }
 
     bool m_bValid = false;
@@ -41,6 +42,10 @@ private:
     std::vector<Slot> m_bi;   // open addressing, power-of-two size
     std::vector<Slot> m_uni;  // key: code point; cost; the backoff weight in m_bow
     std::vector<float> m_bow;
+    std::vector<float> m_inClass;  // -ln P(c | its class)
+    std::size_t m_nClasses = 0;
+    std::array<float, kClasses * kClasses> m_classNext{};  // -ln P(class | previous class)
+    std::array<float, kClasses> m_classUnseen{};           // in-class cost of an unseen character
     std::array<float, 128 * 128> m_ascii{};
 };
 

@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -145,7 +146,7 @@ void AppendUtf8(char32_t c, ByteString& out) {
 // A single-byte table as ICU reads it: each high byte's character, and the
 // bytes it leaves unassigned.
 struct ByteTable {
-    std::map<char32_t, unsigned char> byteOf;
+    std::vector<std::int16_t> byteOf = std::vector<std::int16_t>(0x10000, -1);  // by BMP code point
     std::vector<unsigned char> unassigned;
 };
 
@@ -159,16 +160,20 @@ const ByteTable& TableOf(const MisreadTable& t) {
         const char byte = static_cast<char>(b);
         std::u32string c;
         if (b1252 && IsUnassigned1252(static_cast<char32_t>(b))) {
-            bt.byteOf[static_cast<char32_t>(b)] = static_cast<unsigned char>(b);
+            bt.byteOf[static_cast<std::size_t>(b)] = static_cast<std::int16_t>(b);
             bt.unassigned.push_back(static_cast<unsigned char>(b));
         } else if (DecodeStrict(std::string_view(&byte, 1), t.icuName, c) && c.size() == 1) {
-            bt.byteOf[c[0]] = static_cast<unsigned char>(b);
+            if (c[0] < 0x10000) bt.byteOf[c[0]] = static_cast<std::int16_t>(b);
         } else {
             bt.unassigned.push_back(static_cast<unsigned char>(b));
         }
     }
     return cache.emplace(&t, std::move(bt)).first->second;
 }
+
+// How much likelier than not a plain space after a misread character stood
+// for a no-break space and a space (the commoner case), in nats.
+constexpr double kSpaceBias = 3.0;
 
 int Utf8Length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -189,82 +194,86 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
     if (!IsSingleByte(table) || !DecodeUtf8(text, chars)) return std::nullopt;
     const ByteTable& bt = TableOf(table);
     auto byteOf = [&bt](char32_t c, int& b) {
-        if (c < 0x80) return false;
-        auto it = bt.byteOf.find(c);
-        if (it == bt.byteOf.end()) return false;
-        b = it->second;
+        if (c < 0x80 || c >= 0x10000 || bt.byteOf[c] < 0) return false;
+        b = bt.byteOf[c];
         return true;
     };
-    // The character the misread sequence at i stands for, when it is whole;
-    // `lost` receives the index of a U+FFFD continuation, -1 when none.
+    // The bytes the misread sequence at i stands for. `lost` receives the
+    // index of a U+FFFD continuation, `space` that of a last continuation
+    // that is a plain space where a no-break space stood; -1 when none.
     std::u32string decoded;
-    auto sequenceAt = [&](std::size_t i, ByteString& seq, int& lost) {
+    int nbsp = -1;
+    byteOf(0xA0, nbsp);
+    auto sequenceAt = [&](std::size_t i, ByteString& seq, int& lost, int& space) {
         int lead = 0;
         const int len = byteOf(chars[i], lead) ? Utf8Length(static_cast<unsigned char>(lead)) : 0;
         if (len == 0 || i + len > chars.size()) return 0;
         seq.assign(1, static_cast<char>(lead));
         lost = -1;
+        space = -1;
         for (int k = 1; k < len; ++k) {
             int b = 0;
-            if (byteOf(chars[i + k], b) && b >= 0x80 && b <= 0xBF) {
+            const char32_t c = chars[i + k];
+            if (byteOf(c, b) && b >= 0x80 && b <= 0xBF) {
                 seq.push_back(static_cast<char>(b));
-            } else if (chars[i + k] == 0xFFFD && lost < 0 && !bt.unassigned.empty()) {
+            } else if (c == 0xFFFD && lost < 0 && !bt.unassigned.empty()) {
                 lost = k;
                 seq.push_back('\x80');
+            } else if (c == ' ' && k == len - 1 && nbsp >= 0x80 && nbsp <= 0xBF) {
+                space = k;
+                seq.push_back(static_cast<char>(nbsp));
             } else {
                 return 0;
             }
         }
         return len;
     };
+    auto validWith = [&](ByteString& seq, int at) {
+        if (at < 0) return DecodeUtf8(seq, decoded) && decoded.size() == 1;
+        for (unsigned char u : bt.unassigned) {
+            if (u < 0x80 || u > 0xBF) continue;
+            seq[static_cast<std::size_t>(at)] = static_cast<char>(u);
+            if (DecodeUtf8(seq, decoded) && decoded.size() == 1) return true;
+        }
+        return false;
+    };
     ByteString out;
     out.reserve(text.size());
-    bool bChanged = false;
-    char32_t prev = '\n';
+    std::size_t undone = 0;
+    std::size_t left = 0;
     ByteString seq;
-    ByteString nextSeq;
     for (std::size_t i = 0; i < chars.size();) {
         int lost = -1;
-        const int len = sequenceAt(i, seq, lost);
-        ByteString chosen;
-        char32_t chosenChar = 0;
-        if (len > 0 && lost < 0) {
-            if (DecodeUtf8(seq, decoded) && decoded.size() == 1) {
-                chosen = seq;
-                chosenChar = decoded[0];
+        int space = -1;
+        const int len = sequenceAt(i, seq, lost, space);
+        if (len > 0 && validWith(seq, lost)) {
+            std::size_t used = static_cast<std::size_t>(len);
+            char32_t c = decoded[0];
+            if (lost >= 0) {
+                // Which byte was lost cannot be told: the character stays lost.
+                seq = "\xEF\xBF\xBD";
+                c = 0xFFFD;
+            } else if (space >= 0 && prefer) {
+                // The space may have stood for the no-break space alone, or
+                // for it and a space after it that a later step merged.
+                const char32_t next = i + used < chars.size() ? chars[i + used] : U'\n';
+                const double consumed = prefer(c, next);
+                const double kept = prefer(c, ' ') + prefer(' ', next);
+                // A word that goes on in misread characters goes on after it.
+                if (next < 0x80 && kept < consumed + kSpaceBias) --used;
             }
-        } else if (len > 0) {
-            // What follows, as far as it can be told, judges the lost byte too.
-            char32_t next = i + len < chars.size() ? chars[i + len] : U'\n';
-            int nextLost = -1;
-            if (i + len < chars.size() && sequenceAt(i + len, nextSeq, nextLost) > 0 &&
-                nextLost < 0 && DecodeUtf8(nextSeq, decoded) && decoded.size() == 1)
-                next = decoded[0];
-            double best = 1e300;
-            for (unsigned char u : bt.unassigned) {
-                if (u < 0x80 || u > 0xBF) continue;
-                seq[static_cast<std::size_t>(lost)] = static_cast<char>(u);
-                if (!DecodeUtf8(seq, decoded) || decoded.size() != 1) continue;
-                const double cost =
-                    prefer ? prefer(prev, decoded[0]) + prefer(decoded[0], next) : 0;
-                if (cost < best) {
-                    best = cost;
-                    chosen = seq;
-                    chosenChar = decoded[0];
-                }
-            }
+            out += seq;
+            undone += used;
+            i += used;
+            continue;
         }
-        if (!chosen.empty()) {
-            out += chosen;
-            prev = chosenChar;
-            i += static_cast<std::size_t>(len);
-            bChanged = true;
-        } else {
-            AppendUtf8(chars[i], out);
-            prev = chars[i];
-            ++i;
-        }
+        left += chars[i] >= 0x80;
+        AppendUtf8(chars[i], out);
+        ++i;
     }
+    // Misreading turns every non-ASCII character into a sequence; a text of
+    // which most such characters form none was not misread as a whole.
+    const bool bChanged = undone > 0 && left * 2 <= undone;
     if (!bChanged) return std::nullopt;
     return out;
 }

@@ -32,10 +32,13 @@ std::optional<ByteString> Unmisread(std::string_view text, const MisreadTable& t
 
 // The same for text of which only parts were misread, or whose misreading
 // lost bytes: every character sequence that the table turns into one whole
-// UTF-8 character is undone, everything else stays. A U+FFFD where the table
-// has unassigned bytes stands for whichever of them `prefer` likes best (it
-// gets the candidate code point and the one before). Single-byte tables only;
-// nothing when nothing was undone.
+// UTF-8 character is undone, everything else stays. A sequence with a U+FFFD
+// where the table has unassigned bytes becomes one U+FFFD (the lost byte
+// cannot be told); a plain space where a no-break space ended a sequence is
+// taken as it, keeping a space after it when `prefer` (the cost of a
+// character after another) likes that better. Single-byte tables only;
+// nothing when nothing was undone or when more non-ASCII characters stay as
+// they are than were undone.
 std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
                                             double (*prefer)(char32_t prev, char32_t c));
 bool IsSingleByte(const MisreadTable& table);
