@@ -85,7 +85,8 @@ def main():
     if not os.path.isdir(default):
         default = "/work/shared/corpus/peers/mail"
     ap.add_argument("--corpus", default=default)
-    a = ap.parse_args()
+    a, options = ap.parse_known_args()  # the command's own options, such as --encoding
+    a.command += options
     corpus = os.path.realpath(a.corpus)
     sets = {}
     for d in sorted(os.listdir(os.path.join(corpus, "sisimai", "maildir"))):

@@ -233,19 +233,35 @@ MaildirSource::MaildirSource(std::string dir, std::size_t batchBytes)
             if (errno == ENOENT) continue;
             throw FileFailure{path, errno};
         }
-        std::vector<std::string> names;
+        std::vector<std::pair<std::string, std::uint64_t>> names;
         while (const dirent* e = ::readdir(d)) {
             if (e->d_name[0] == '.') continue;
             const std::string file = std::string(sub) + "/" + e->d_name;
             struct stat st {};
             if (::stat((m_dir + "/" + file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
             m_total += static_cast<std::uint64_t>(st.st_size);
-            names.push_back(file);
+            names.emplace_back(file, static_cast<std::uint64_t>(st.st_size));
         }
         ::closedir(d);
         std::sort(names.begin(), names.end());
-        m_files.insert(m_files.end(), names.begin(), names.end());
+        for (auto& [file, size] : names) {
+            m_files.push_back(std::move(file));
+            m_sizes.push_back(size);
+        }
     }
+}
+
+std::pair<std::size_t, std::size_t> MaildirSource::ShardOf(std::size_t messages, unsigned k,
+                                                           unsigned n) {
+    return {messages * (k - 1) / n, messages * k / n};
+}
+
+void MaildirSource::KeepShard(unsigned k, unsigned n) {
+    const auto [first, end] = ShardOf(m_files.size(), k, n);
+    m_files.assign(m_files.begin() + first, m_files.begin() + end);
+    m_sizes.assign(m_sizes.begin() + first, m_sizes.begin() + end);
+    m_total = 0;
+    for (const std::uint64_t size : m_sizes) m_total += size;
 }
 
 bool MaildirSource::Next(Batch& batch) {

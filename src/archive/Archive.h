@@ -129,10 +129,18 @@ public:
     MaildirSource(std::string dir, std::size_t batchBytes);
     bool Next(Batch& batch) override;
     std::uint64_t TotalBytes() const { return m_total; }
+    std::size_t Messages() const { return m_files.size(); }
+    const std::vector<std::string>& Files() const { return m_files; }
+    // Keeps only shard k (1 to n) of the messages: a slice of them in order.
+    void KeepShard(unsigned k, unsigned n);
+    // Message k of the Maildir is in [first, second) of shard ...
+    static std::pair<std::size_t, std::size_t> ShardOf(std::size_t messages, unsigned k,
+                                                       unsigned n);
 
 private:
     std::string m_dir;
     std::vector<std::string> m_files;
+    std::vector<std::uint64_t> m_sizes;
     std::size_t m_next = 0;
     std::size_t m_batchBytes;
     std::uint64_t m_total = 0;

@@ -261,6 +261,20 @@ public:
         if (::close(fd) != 0) throw FileFailure{m_path + "/" + file, errno};
     }
 
+    // The file `source` as `file`: linked when the file system allows, else copied.
+    void Adopt(const std::string& file, const std::string& source) {
+        if (g_stopSignal) throw Interrupted{};
+        if (::link(source.c_str(), (m_temp + "/" + file).c_str()) == 0) return;
+        if (errno != EXDEV && errno != EPERM && errno != EMLINK) {
+            throw FileFailure{m_path + "/" + file, errno};
+        }
+        Batch b;
+        InputFile in(source);
+        b.data = in.ReadAll();
+        const Piece whole{false, 0, b.data.size()};
+        Write(file, b, std::span<const Piece>(&whole, 1));
+    }
+
     void Commit() {
         if (g_stopSignal) throw Interrupted{};
         const int fd = ::open(m_temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -383,13 +397,13 @@ int RunRepair(const ArchiveArgs& a, const MessageRepair& repair, const std::stri
     };
 
     if (input != "-" && IsMaildir(input)) {
-        if (a.shard) return Usage(kArchiveShardNeedsFile);
         if (a.output.empty()) return Usage(kArchiveMaildirNeedsOut);
         if (!IsEmptyOrMissingDir(a.output)) {
             Complain(kArchiveOutputExists, a.output.c_str());
             return kExitIo;
         }
         MaildirSource source(input, kBatchBytes);
+        if (a.shard) source.KeepShard(a.shard->first, a.shard->second);
         MaildirOutput out(a.output);
         Progress progress(a.bQuiet, source.TotalBytes(), threads);
         RunOrdered(
@@ -457,6 +471,15 @@ int RunRepair(const ArchiveArgs& a, const MessageRepair& repair, const std::stri
 
 int RunPlan(const ArchiveArgs& a) {
     if (a.shards == 0 || a.positional.size() != 1) return Usage(kArchivePlanNeedsShards);
+    if (IsMaildir(a.positional[0])) {
+        // A Maildir is cut between its messages, in order.
+        const MaildirSource source(a.positional[0], kBatchBytes);
+        for (unsigned k = 1; k <= a.shards; ++k) {
+            const auto [first, end] = MaildirSource::ShardOf(source.Messages(), k, a.shards);
+            std::printf("%u/%u %zu %zu\n", k, a.shards, first, end);
+        }
+        return std::fflush(stdout) == 0 ? 0 : kExitIo;
+    }
     OpenInput in;
     Open(a.positional[0], in);
     if (!in.bRegular) return Usage(kArchiveShardNeedsFile);
@@ -469,10 +492,27 @@ int RunPlan(const ArchiveArgs& a) {
     return std::fflush(stdout) == 0 ? 0 : kExitIo;
 }
 
+// The shards' Maildirs into one: their files are linked (or, across file
+// systems, copied) into the new Maildir, so the parts stay as they were.
+int MergeMaildirs(const ArchiveArgs& a) {
+    if (!IsEmptyOrMissingDir(a.output)) {
+        Complain(kArchiveOutputExists, a.output.c_str());
+        return kExitIo;
+    }
+    MaildirOutput out(a.output);
+    for (const std::string& part : a.positional) {
+        const MaildirSource source(part, kBatchBytes);
+        for (const std::string& file : source.Files()) out.Adopt(file, part + "/" + file);
+    }
+    out.Commit();
+    return 0;
+}
+
 int RunMerge(const ArchiveArgs& a) {
     if (a.output.empty() == a.report.empty()) return Usage(kArchiveMergeWhat);
     if (a.positional.empty()) return Usage(kArchiveMergeInputs);
     const bool bReports = !a.report.empty();
+    if (!bReports && IsMaildir(a.positional.front())) return MergeMaildirs(a);
     OutputFile out(bReports ? a.report : a.output);
     std::vector<char> buffer(std::size_t{1} << 20);
     std::uint64_t number = 0;

@@ -37,12 +37,13 @@ Options:
   -j N             repair on N threads (default: every core); the output is
                    the same for any N
   --shard K/N      repair only the K-th (1 to N) of the ranges that
-                   "archive plan --shards N" prints (mbox files only)
+                   "archive plan --shards N" prints
   --quiet          no progress line and no summary on standard error
 
-plan prints N lines "K/N BEGIN END": byte ranges of INPUT that start where
-messages start. merge joins shard outputs (or, with --report, shard reports,
-numbering their messages on) in the order given.
+plan prints N lines "K/N BEGIN END": byte ranges of an mbox that start where
+messages start, or ranges of a Maildir's messages in order. merge joins shard
+outputs (mbox files, or Maildirs into a new Maildir) or, with --report, shard
+reports, numbering their messages on, in the order given.
 )";
 
 inline constexpr const char* kArchiveTryHelp = "Try 'skarvel-repair archive --help'.";
@@ -56,7 +57,7 @@ inline constexpr const char* kArchiveNoSelection =
 inline constexpr const char* kArchiveBadJobs = "'%s' is not a number of threads (1 or more)";
 inline constexpr const char* kArchiveBadShard = "'%s' is not a shard K/N with 1 <= K <= N";
 inline constexpr const char* kArchiveBadShards = "'%s' is not a number of shards (1 or more)";
-inline constexpr const char* kArchiveShardNeedsFile = "--shard and plan need an mbox file";
+inline constexpr const char* kArchiveShardNeedsFile = "--shard and plan need an mbox file or a Maildir";
 inline constexpr const char* kArchiveMaildirNeedsOut = "a Maildir needs -o OUTPUT";
 inline constexpr const char* kArchiveOutputExists = "%s: already exists and is not an empty folder";
 inline constexpr const char* kArchiveNotMbox =

@@ -63,6 +63,18 @@ done
 cmp -s "$WORK/merged" "$WORK/whole" || fail "merged shards differ from one run"
 cmp -s "$WORK/merged.jsonl" "$WORK/whole.jsonl" || fail "merged reports differ from one run"
 
+# A Maildir in shards too: merged, the same files and report as one run.
+"$BIN" archive rot13 "$md" -o "$WORK/md-whole" --report "$WORK/md-whole.jsonl" --quiet
+for k in 1 2; do
+    "$BIN" archive rot13 --shard $k/2 "$md" -o "$WORK/md-part$k" --report "$WORK/md-part$k.jsonl" \
+        --quiet || fail "maildir shard $k: exit $?"
+done
+"$BIN" archive merge -o "$WORK/md-merged" "$WORK/md-part1" "$WORK/md-part2" || fail "maildir merge"
+"$BIN" archive merge --report "$WORK/md-merged.jsonl" "$WORK"/md-part[12].jsonl
+diff -r "$WORK/md-whole" "$WORK/md-merged" >/dev/null || fail "merged Maildir differs from one run"
+cmp -s "$WORK/md-whole.jsonl" "$WORK/md-merged.jsonl" || fail "merged Maildir report differs"
+[ "$("$BIN" archive plan --shards 2 "$md" | tr '\n' ' ')" = "1/2 0 1 2/2 1 3 " ] || fail "maildir plan"
+
 # --- Interrupted half-way: OUTPUT stays as it was, no temporary file is left --
 # The input stalls half-way through a pipe, so the signal lands mid-run.
 for sig in TERM KILL; do
