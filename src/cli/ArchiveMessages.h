@@ -57,7 +57,8 @@ inline constexpr const char* kArchiveNoSelection =
 inline constexpr const char* kArchiveBadJobs = "'%s' is not a number of threads (1 or more)";
 inline constexpr const char* kArchiveBadShard = "'%s' is not a shard K/N with 1 <= K <= N";
 inline constexpr const char* kArchiveBadShards = "'%s' is not a number of shards (1 or more)";
-inline constexpr const char* kArchiveShardNeedsFile = "--shard and plan need an mbox file or a Maildir";
+inline constexpr const char* kArchiveShardNeedsFile =
+    "--shard and plan need an mbox file or a Maildir";
 inline constexpr const char* kArchiveMaildirNeedsOut = "a Maildir needs -o OUTPUT";
 inline constexpr const char* kArchiveOutputExists = "%s: already exists and is not an empty folder";
 inline constexpr const char* kArchiveNotMbox =
