@@ -92,8 +92,11 @@ def main():
     for d in sorted(os.listdir(os.path.join(corpus, "sisimai", "maildir"))):
         path = os.path.join(corpus, "sisimai", "maildir", d)
         sets["sisimai/maildir/" + d] = sorted(os.path.join(path, f) for f in os.listdir(path))
-    mikel = os.path.join(corpus, "mikel-mail", "spec", "fixtures", "emails")
-    sets["mikel-mail"] = sorted(os.path.join(dp, f) for dp, _, fs in os.walk(mikel) for f in fs)
+    # The mail library's fixtures: every file under its folder but the notes about them.
+    mikel = os.path.join(corpus, "mikel-mail")
+    sets["mikel-mail"] = sorted(
+        os.path.join(dp, f) for dp, _, fs in os.walk(mikel) for f in fs
+        if dp != mikel and f not in ("SOURCE.txt", "MIT-LICENSE", "README.md"))
     mboxes = [os.path.join(corpus, "sisimai", "mailbox", f) for f in ("mbox-0", "mbox-1")]
 
     with tempfile.TemporaryDirectory() as tmp:
