@@ -24,7 +24,7 @@ constexpr int kExitUsage = 2;
 constexpr std::size_t kChunk = std::size_t{1} << 18;
 // Text is judged a batch of whole paragraphs at a time: big enough for a
 // long message, small enough that memory stays bounded at any input size.
-constexpr std::size_t kBatch = std::size_t{1} << 20;
+constexpr std::size_t kBatch = std::size_t{1} << 18;
 constexpr std::size_t kLongest = std::size_t{4} << 20;
 
 enum class AutoCommand { Auto, QpDecode, Unmojibake };

@@ -39,7 +39,7 @@ constexpr double kStrippedPerChar = 4.5;
 constexpr std::size_t kMinOddBytes = 80;
 constexpr std::size_t kBeam = 4;
 constexpr int kMaxSteps = 3;
-constexpr std::size_t kMaxRegion = 1 << 18;
+constexpr std::size_t kMaxRegion = 1 << 16;
 
 struct Reading {
     double cost = 0;
@@ -458,6 +458,16 @@ bool HasRotatedEsc(std::string_view s) {
     return false;
 }
 
+// C1 controls in UTF-8: no text has them, misread text often does.
+bool HasC1(std::string_view s) {
+    for (std::size_t i = s.find('\xC2'); i != std::string_view::npos && i + 1 < s.size();
+         i = s.find('\xC2', i + 1)) {
+        const unsigned char c = static_cast<unsigned char>(s[i + 1]);
+        if (c >= 0x80 && c <= 0x9F) return true;
+    }
+    return false;
+}
+
 // Whether anything in the region calls for a search at all. Clean text is
 // most text, and most of it leaves here on cheap looks at its bytes; only
 // mostly-ASCII text is read through the model, to catch ROT13 and stripped
@@ -495,7 +505,8 @@ bool WorthSearching(std::string_view s) {
         if (s.size() >= kMinOddBytes && IsOdd(r, s)) return true;
     }
     if (high == 0) return false;
-    return (HasMisreadPair(s) || HasDoubleByteDebris(s)) && ReadAs(s, "UTF-8").has_value();
+    return (HasMisreadPair(s) || HasDoubleByteDebris(s) || HasC1(s)) &&
+           ReadAs(s, "UTF-8").has_value();
 }
 
 struct RegionResult {

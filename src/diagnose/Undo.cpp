@@ -164,6 +164,10 @@ const ByteTable& TableOf(const MisreadTable& t) {
             bt.unassigned.push_back(static_cast<unsigned char>(b));
         } else if (DecodeStrict(std::string_view(&byte, 1), t.icuName, c) && c.size() == 1) {
             if (c[0] < 0x10000) bt.byteOf[c[0]] = static_cast<std::int16_t>(b);
+            // A byte the table leaves to a C1 control is one a stricter
+            // decoder drops: it can be the byte a U+FFFD stands for.
+            if (c[0] >= 0x80 && c[0] <= 0x9F)
+                bt.unassigned.push_back(static_cast<unsigned char>(b));
         } else {
             bt.unassigned.push_back(static_cast<unsigned char>(b));
         }
@@ -273,7 +277,7 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
     }
     // Misreading turns every non-ASCII character into a sequence; a text of
     // which most such characters form none was not misread as a whole.
-    const bool bChanged = undone > 0 && left * 2 <= undone;
+    const bool bChanged = undone > 0 && left <= undone;
     if (!bChanged) return std::nullopt;
     return out;
 }
