@@ -26,6 +26,9 @@ namespace {
 // must then still beat the text as it stands by a clear margin.
 constexpr double kStepCost = 6.0;
 constexpr double kMargin = 10.0;
+// Two readings of a long text differ by chance in proportion to the square
+// root of its length; the margin grows with it.
+constexpr double kMarginPerRootChar = 0.5;
 // Per character, above this the text as it stands reads so badly that the
 // costly readings (ROT13, stripped high bits, double-byte misreads) are tried.
 constexpr double kOddPerChar = 3.8;
@@ -142,11 +145,12 @@ Reading BestReading(std::string_view bytes, const std::vector<std::string>* enco
 
 // --- the undo steps by name -------------------------------------------------
 
+// An "=XX" escape as encoders write it (upper-case hex digits), or a soft
+// line break. Decoding takes either case; only these tell the encoding.
 bool HasQpEscape(std::string_view s) {
+    auto upperHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     for (std::size_t i = s.find('='); i != std::string_view::npos; i = s.find('=', i + 1)) {
-        if (i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(s[i + 2])))
-            return true;
+        if (i + 2 < s.size() && upperHex(s[i + 1]) && upperHex(s[i + 2])) return true;
         if (i + 1 < s.size() && (s[i + 1] == '\n' || s[i + 1] == '\r')) return true;
     }
     return false;
@@ -226,6 +230,68 @@ bool HasDoubleByteDebris(std::string_view s) {
            s.find("\xEF\xBF\xBD") != std::string_view::npos;
 }
 
+// Whether the text reads as a quoted-printable encoder writes: every "=" an
+// escape or a soft line break; escapes only of bytes an encoder has to
+// escape (high bytes, controls, "=", blanks, and the punctuation some
+// gateways mangle), never of letters or digits; soft breaks only where a
+// line grew long; and at least one escape of a byte no text shows as it is
+// (soft breaks alone prove nothing: prose and code end lines with "=" too).
+bool LooksQpEncoded(std::string_view s) {
+    constexpr std::size_t kShortestBrokenLine = 50;
+    constexpr std::string_view kEscapable = "=\t !\"#$@[\\]^`{|}~";
+    bool bEvidence = false;
+    std::size_t lineStart = 0;
+    for (std::size_t i = s.find('='); i != std::string_view::npos; i = s.find('=', i + 1)) {
+        const std::size_t nl = i == 0 ? std::string_view::npos : s.rfind('\n', i - 1);
+        lineStart = nl == std::string_view::npos ? 0 : nl + 1;
+        if (i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            const int v = std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16);
+            if (v >= 0x80 || v < 0x20)
+                bEvidence = true;
+            else if (v >= 0x20 && v < 0x7F &&
+                     kEscapable.find(static_cast<char>(v)) == std::string_view::npos)
+                return false;
+            i += 2;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+        if (j == s.size() || s[j] == '\n' ||
+            (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n')) {
+            if (i - lineStart < kShortestBrokenLine) return false;
+            continue;
+        }
+        return false;
+    }
+    return bEvidence;
+}
+
+// Text that lost its high bits gets most of them back: a recovery that
+// touches only a few bytes of a text found a few odd words, not damage.
+bool ChangesMuch(std::string_view before, std::string_view after) {
+    std::size_t changed = 0;
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        changed += before[i] != after[i];
+        letters += before[i] != ' ' && before[i] != '\n' && before[i] != '\r' && before[i] != '\t';
+    }
+    return changed * 4 >= letters;
+}
+
+// Japanese text has kana in nearly every sentence; a few accented letters
+// that happen to pair up into kanji have none.
+bool ReadsAsJapanese(std::string_view bytes) {
+    std::u32string chars;
+    for (const char* e : {"UTF-8", "Shift_JIS", "EUC-JP"}) {
+        if (!diagnose::DecodeStrict(bytes, e, chars)) continue;
+        int kana = 0;
+        for (char32_t c : chars) kana += c >= 0x3041 && c <= 0x30FE;
+        if (kana >= 2) return true;
+    }
+    return false;
+}
+
 struct Candidate {
     std::string name;
     ByteString bytes;
@@ -242,7 +308,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
     auto add = [&](std::string name, ByteString r) {
         if (r != s) out.push_back({std::move(name), std::move(r), nullptr, {}});
     };
-    if (HasQpEscape(s)) add("qp-decode", diagnose::QpDecode(s));
+    if (HasQpEscape(s) && LooksQpEncoded(s)) add("qp-decode", diagnose::QpDecode(s));
     if (HasJisRemains(s)) add("jis-esc", RepairJis(s));
     const bool bEsc = s.find('\x1b') != ByteString::npos;
     // ROT13 works on ASCII letters: it comes before any step that makes
@@ -261,7 +327,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
     if (bStripped && !bOtherDamage && last.empty()) {
         for (const StrippedEncodingInfo& info : StrippedEncodings()) {
             ByteString r = RecoverStrippedHighBits(s, info.id);
-            if (r == s) continue;
+            if (r == s || !ChangesMuch(s, r)) continue;
             out.push_back(
                 {std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
         }
@@ -286,6 +352,8 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
             }
             auto r = diagnose::Unmisread(s, t);
             if (!r || *r == s || HighBytes(*r) == 0) continue;
+            if (std::string_view(*r).find('\x1b') == std::string_view::npos && !ReadsAsJapanese(*r))
+                continue;
             out.push_back({std::string("mojibake read as ") + t.name,
                            std::move(*r),
                            diagnose::IsSingleByte(t) ? &kLegacySources : &kMisreadSources,
@@ -379,6 +447,7 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
     ByteString cur = s;
     for (const std::string& name : steps) {
         if (name == "qp-decode") {
+            if (!LooksQpEncoded(cur)) return std::nullopt;
             cur = diagnose::QpDecode(cur);
         } else if (name == "jis-esc") {
             cur = RepairJis(cur);
@@ -388,7 +457,9 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
             bool bFound = false;
             for (const StrippedEncodingInfo& info : StrippedEncodings()) {
                 if (name.substr(8) == info.name) {
-                    cur = RecoverStrippedHighBits(cur, info.id);
+                    ByteString r = RecoverStrippedHighBits(cur, info.id);
+                    if (!ChangesMuch(cur, r)) return std::nullopt;
+                    cur = std::move(r);
                     bFound = true;
                 }
             }
@@ -516,6 +587,23 @@ struct RegionResult {
     std::size_t chosen = 0;  // index into chains; the identity when no damage
 };
 
+// ROT13 and recovery rewrite every letter: real damage of that kind reads
+// far better undone, while undoing it on text that never had it (random
+// strings, hashes, code) wins or loses a little by chance.
+constexpr double kWholeTextShare = 0.1;
+
+double MarginFor(const Chain& c, double identityCost) {
+    // C1 controls are never text: showing them as what they stood for needs
+    // no more than a plain margin.
+    if (c.steps.size() == 1 && c.steps[0] == kC1Step) return kMargin;
+    double margin = kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(c.reading.chars));
+    for (const std::string& s : c.steps) {
+        if (s == "rot13" || s.rfind("recover ", 0) == 0)
+            margin = std::max(margin, kWholeTextShare * identityCost);
+    }
+    return margin;
+}
+
 double Confidence(double gain) { return 1.0 - std::exp(-gain / 25.0); }
 
 int CountLines(std::string_view s) {
@@ -629,7 +717,8 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         const Chain& best = rr.chains[0];
         std::size_t identity = 0;
         while (!rr.chains[identity].steps.empty()) ++identity;
-        if (!best.steps.empty() && rr.identityCost - best.Total() > kMargin) {
+        if (!best.steps.empty() &&
+            rr.identityCost - best.Total() > MarginFor(best, rr.identityCost)) {
             choice[k] = 0;
             accepted.push_back(best.steps);
         } else {
@@ -652,8 +741,20 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
                 identity = Chain{{}, part, BestReading(part)};
                 rr.identityCost = identity->reading.cost;
             }
-            Chain c{steps, std::move(*r), BestReading(*r)};
-            if (rr.identityCost - c.reading.cost > kMargin / 2) {
+            // Chains that rewrite every letter follow only into text that
+            // itself reads oddly; the others carry their own evidence.
+            Reading asIs = identity ? identity->reading : Reading{};
+            for (const Chain& known : rr.chains) {
+                if (known.steps.empty()) asIs = known.reading;
+            }
+            bool bWholeText = false;
+            for (const std::string& st : steps)
+                bWholeText = bWholeText || st == "rot13" || st.rfind("recover ", 0) == 0;
+            if (bWholeText && !IsOdd(asIs, part)) continue;
+            Reading reading = BestReading(*r);
+            Chain c{steps, std::move(*r), std::move(reading)};
+            const double needed = bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2;
+            if (rr.identityCost - c.Total() > needed) {
                 if (identity) rr.chains.push_back(std::move(*identity));
                 rr.chains.insert(rr.chains.begin(), std::move(c));
                 choice[k] = 0;

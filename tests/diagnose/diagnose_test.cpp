@@ -146,6 +146,12 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
     const std::vector<ByteString> clean = {
         kEnglish,
         "x=10, y=FF and $BASH stay as they are; so does a=b.\n",
+        // Code and changelogs: "=" before digits, hex digits and line ends.
+        "  * Build with _TIME_BITS=64 and -Durlify=false, see commit\n"
+        "    9e3552523ebd3385487e01e3e7af37b8c0efaf57 and the option LoadCredentials=\n"
+        "    of the unit file.\n",
+        "constexpr const char* kUsage =\n    \"Usage: tool [OPTIONS]\";\n",
+        "grep is faster on expressions like '[\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA]'.\n",
         "From: someone@example.org\nSubject: Re: notes\nMIME-Version: 1.0\n\nShort body.\n",
         kGerman,
         Convert(kGerman, "ISO-8859-1"),
