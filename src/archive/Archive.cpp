@@ -300,7 +300,7 @@ void RepairBatch(Batch& batch, ArchiveFormat format, const MessageRepair& repair
         const std::size_t messageAt = begin + parts.fromLine.size();
         result = {};
         repair(parts.message, result);
-        std::string_view note;
+        std::string_view note = result.note != nullptr ? result.note : "";
         if (result.changed && format == ArchiveFormat::Mbox) {
             if (WouldJoinNext(parts.message, result.bytes)) {
                 result = {};

@@ -24,6 +24,7 @@ struct MessageResult {
     std::string bytes;  // the repaired message; only meaningful when changed
     std::vector<RepairStep> steps;
     std::size_t bytesChanged = 0;
+    const char* note = nullptr;  // a word for the report, such as why a repair was not applied
 };
 
 // Called from several threads at once, each call on its own message: it must

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "archive/Archive.h"
+#include "archive/Mime.h"
 #include "archive/Report.h"
 #include "cli/ArchiveMessages.h"
 #include "cli/FileIo.h"
@@ -132,12 +133,33 @@ std::string ParseArchiveArgs(int argc, char** argv, ArchiveArgs& a) {
 }
 
 // Automatic repair judges each message on its own and names its steps.
+// The name auto and the qp-decode command give the step that undoes
+// quoted-printable.
+constexpr const char* kQpDecodeStep = "qp-decode";
+
+// A part the message itself declares quoted-printable or base64 holds that
+// encoding on purpose: decoding its =XX escapes, or reading base64 as damaged
+// text, breaks a sound message, so such a message stays as it is. Other
+// repairs in a quoted-printable part work on text it carries as it is.
 void AutoRepair(std::string_view m, MessageResult& r) {
     const std::vector<Diagnosis> found = Diagnose(ByteString(m), 1);
     const Diagnosis& best = found.front();
     if (best.steps.empty() || best.result == m) {
         r = {};
         return;
+    }
+    const auto declared = DeclaredEncodedRanges(m);
+    for (const skarvel::RepairStep& step : best.steps) {
+        for (const EncodedRange& range : declared) {
+            const bool bOverlaps = static_cast<std::size_t>(step.begin) < range.end &&
+                                   range.begin < static_cast<std::size_t>(step.end);
+            if (bOverlaps &&
+                (range.encoding == TransferEncoding::Base64 || step.name == kQpDecodeStep)) {
+                r = {};
+                r.note = kArchiveKeptDeclared;
+                return;
+            }
+        }
     }
     r.changed = true;
     r.bytes = best.result;
@@ -152,7 +174,7 @@ void AutoRepair(std::string_view m, MessageResult& r) {
 
 void QpDecodeRepair(std::string_view m, MessageResult& r) {
     r.bytes = diagnose::QpDecode(m);
-    DescribeWholeChange("qp-decode", m, r);
+    DescribeWholeChange(kQpDecodeStep, m, r);
 }
 
 // The per-message form of a whole-text command.

@@ -69,6 +69,11 @@ inline constexpr const char* kArchiveMergeInputs = "merge needs the shards' file
 inline constexpr const char* kArchiveNotReport = "%s: line %llu is not an archive report line";
 inline constexpr const char* kArchiveInterrupted = "interrupted; no output written";
 
+// Report notes.
+inline constexpr const char* kArchiveKeptDeclared =
+    "kept as it was: auto would have decoded a part the message declares quoted-printable or "
+    "base64";
+
 inline constexpr const char* kArchiveProgress = "\r%llu messages, %llu changed, %.1f MB%s";
 inline constexpr const char* kArchiveSummary =
     "%llu messages, %llu changed (%llu bytes); %.1f MB in %.2f s, %.1f MB/s on %u threads\n";

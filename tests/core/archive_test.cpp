@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/Mbox.h"
+#include "archive/Mime.h"
 #include "archive/Report.h"
 
 namespace skarvel::archive {
@@ -246,6 +247,34 @@ TEST(Archive, ReportLine) {
     EXPECT_EQ(line,
               "{\"message\":1,\"file\":\"cur/1:2,S\",\"message_id\":null,\"changed\":false,"
               "\"bytes_changed\":0,\"steps\":[]}\n");
+}
+
+// The parts a message declares encoded: its own body, multipart parts at any
+// depth, and the body of a message a bounce quotes as plain text.
+TEST(Archive, DeclaredTransferEncodings) {
+    const std::string single =
+        "Subject: s\r\nContent-Transfer-Encoding: Quoted-Printable\r\n\r\nCaf=E9\r\n";
+    auto r = DeclaredEncodedRanges(single);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(single.substr(r[0].begin, r[0].end - r[0].begin), "Caf=E9\r\n");
+
+    const std::string multipart =
+        "Content-Type: multipart/mixed;\n\tboundary=\"b1\"\n\npreamble\n"
+        "--b1\nContent-Type: text/plain\n\nplain =41\n"
+        "--b1\nContent-Type: multipart/alternative; boundary=b2\n\n"
+        "--b2\nContent-Transfer-Encoding: base64\n\nQUJD\n"
+        "--b2--\n"
+        "--b1\nContent-Type: text/plain\n\n"
+        "----- Original message -----\nContent-Transfer-Encoding: quoted-printable\n\n=E3=81=AB\n"
+        "--b1--\nepilogue\n";
+    r = DeclaredEncodedRanges(multipart);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(multipart.substr(r[0].begin, r[0].end - r[0].begin), "QUJD\n");
+    EXPECT_EQ(r[0].encoding, TransferEncoding::Base64);
+    EXPECT_EQ(multipart.substr(r[1].begin, r[1].end - r[1].begin), "=E3=81=AB\n");
+    EXPECT_EQ(r[1].encoding, TransferEncoding::QuotedPrintable);
+
+    EXPECT_TRUE(DeclaredEncodedRanges("Subject: plain\n\nbody =41\n").empty());
 }
 
 }  // namespace
