@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -300,7 +301,27 @@ struct Candidate {
 };
 
 // Every single step that changes s, without judging it.
-std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
+// Recovery reads a text best, and fastest, whole: a message's regions that
+// need it take their part of one recovery of the whole text. The recovery
+// keeps the length, so the part is the same bytes.
+struct WholeText {
+    static constexpr std::size_t kMaxWhole = std::size_t{1} << 20;
+    const ByteString* text = nullptr;
+    std::size_t begin = 0;  // of the region being searched
+    std::map<int, ByteString> recovered;
+
+    ByteString Recover(const ByteString& region, const StrippedEncodingInfo& info) {
+        if (!text || text->size() > kMaxWhole) return RecoverStrippedHighBits(region, info.id);
+        auto it = recovered.find(static_cast<int>(info.id));
+        if (it == recovered.end())
+            it = recovered
+                     .emplace(static_cast<int>(info.id), RecoverStrippedHighBits(*text, info.id))
+                     .first;
+        return it->second.substr(begin, region.size());
+    }
+};
+
+std::vector<Candidate> Expand(const ByteString& s, const std::string& last, WholeText& whole,
                               const Reading& reading) {
     const bool bOdd = IsOdd(reading, s);
     const bool bGarbled = PerChar(reading) > kGarbledPerChar;
@@ -326,7 +347,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last,
     // comes first or not at all.
     if (bStripped && !bOtherDamage && last.empty()) {
         for (const StrippedEncodingInfo& info : StrippedEncodings()) {
-            ByteString r = RecoverStrippedHighBits(s, info.id);
+            ByteString r = whole.Recover(s, info);
             if (r == s || !ChangesMuch(s, r)) continue;
             out.push_back(
                 {std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
@@ -414,7 +435,7 @@ std::string StepName(const Candidate& c, const Reading& r) {
 }
 
 // Best first, the text as it stands among them.
-std::vector<Chain> Search(const ByteString& region) {
+std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
     std::vector<Chain> all;
     Chain identity{{}, region, BestReading(region)};
     all.push_back(identity);
@@ -423,7 +444,7 @@ std::vector<Chain> Search(const ByteString& region) {
         std::vector<Chain> next;
         for (const Chain& from : frontier) {
             const std::string last = from.steps.empty() ? "" : from.steps.back();
-            for (Candidate& c : Expand(from.bytes, last, from.reading)) {
+            for (Candidate& c : Expand(from.bytes, last, whole, from.reading)) {
                 Reading r = BestReading(c.bytes, c.readAs);
                 if (r.encoding.empty()) continue;
                 Chain ch{from.steps, std::move(c.bytes), r};
@@ -443,7 +464,8 @@ std::vector<Chain> Search(const ByteString& region) {
 }
 
 // Applies named steps again (for a chain found elsewhere in the message).
-std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::string>& steps) {
+std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::string>& steps,
+                                WholeText& whole) {
     ByteString cur = s;
     for (const std::string& name : steps) {
         if (name == "qp-decode") {
@@ -457,7 +479,10 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
             bool bFound = false;
             for (const StrippedEncodingInfo& info : StrippedEncodings()) {
                 if (name.substr(8) == info.name) {
-                    ByteString r = RecoverStrippedHighBits(cur, info.id);
+                    // As the first step the region's part of the whole
+                    // text's recovery serves.
+                    ByteString r = &name == &steps.front() ? whole.Recover(cur, info)
+                                                           : RecoverStrippedHighBits(cur, info.id);
                     if (!ChangesMuch(cur, r)) return std::nullopt;
                     cur = std::move(r);
                     bFound = true;
@@ -694,13 +719,16 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
 
 std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternatives) {
     std::vector<RegionResult> regions;
+    WholeText whole;
+    whole.text = &text;
     for (const Region& r : SplitRegions(text)) {
         RegionResult rr;
         rr.region = r;
         const std::string_view part(text.data() + r.begin,
                                     static_cast<std::size_t>(r.end - r.begin));
         if (WorthSearching(part)) {
-            rr.chains = Search(ByteString(part));
+            whole.begin = static_cast<std::size_t>(r.begin);
+            rr.chains = Search(ByteString(part), whole);
             for (const Chain& c : rr.chains) {
                 if (c.steps.empty()) rr.identityCost = c.reading.cost;
             }
@@ -735,8 +763,6 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
                         static_cast<std::size_t>(rr.region.end - rr.region.begin));
         std::optional<Chain> identity;
         for (const auto& steps : accepted) {
-            auto r = Apply(part, steps);
-            if (!r || *r == part) continue;
             if (rr.chains.empty() && !identity) {
                 identity = Chain{{}, part, BestReading(part)};
                 rr.identityCost = identity->reading.cost;
@@ -751,6 +777,9 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             for (const std::string& st : steps)
                 bWholeText = bWholeText || st == "rot13" || st.rfind("recover ", 0) == 0;
             if (bWholeText && !IsOdd(asIs, part)) continue;
+            whole.begin = static_cast<std::size_t>(rr.region.begin);
+            auto r = Apply(part, steps, whole);
+            if (!r || *r == part) continue;
             Reading reading = BestReading(*r);
             Chain c{steps, std::move(*r), std::move(reading)};
             const double needed = bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2;
