@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "cli/Messages.h"
 
@@ -15,21 +16,27 @@ namespace skarvel::cli {
 
 namespace {
 
-// The temporary file being written, for removal when a signal ends the
-// program half-way; only one output is open at a time.
-char g_tempPath[PATH_MAX + 32];
-volatile std::sig_atomic_t g_bTempLive = 0;
+// The temporary files being written, for removal when a signal ends the
+// program half-way: an output and, beside it, a report.
+constexpr int kWatchedFiles = 2;
+char g_tempPath[kWatchedFiles][PATH_MAX + 32];
+volatile std::sig_atomic_t g_bTempLive[kWatchedFiles] = {};
 
 extern "C" void RemoveTempAndEnd(int sig) {
-    if (g_bTempLive) ::unlink(g_tempPath);
+    for (int k = 0; k < kWatchedFiles; ++k) {
+        if (g_bTempLive[k]) ::unlink(g_tempPath[k]);
+    }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-void WatchTemp(const std::string& temp) {
-    if (temp.size() >= sizeof g_tempPath) return;
-    std::memcpy(g_tempPath, temp.c_str(), temp.size() + 1);
-    g_bTempLive = 1;
+// The slot the file is watched in, or -1.
+int WatchTemp(const std::string& temp) {
+    int slot = 0;
+    while (slot < kWatchedFiles && g_bTempLive[slot]) ++slot;
+    if (slot == kWatchedFiles || temp.size() >= sizeof g_tempPath[slot]) return -1;
+    std::memcpy(g_tempPath[slot], temp.c_str(), temp.size() + 1);
+    g_bTempLive[slot] = 1;
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         struct sigaction action {};
         action.sa_handler = RemoveTempAndEnd;
@@ -40,6 +47,11 @@ void WatchTemp(const std::string& temp) {
             ::sigaction(sig, &action, nullptr);
         }
     }
+    return slot;
+}
+
+void Unwatch(int slot) {
+    if (slot >= 0) g_bTempLive[slot] = 0;
 }
 
 }  // namespace
@@ -109,12 +121,12 @@ OutputFile::OutputFile(const std::string& path) {
         throw IoError{m_name, err};
     }
     m_fd = m_file.Fd();
-    if (!m_file.TempPath().empty()) WatchTemp(m_file.TempPath());
+    if (!m_file.TempPath().empty()) m_watchSlot = WatchTemp(m_file.TempPath());
 }
 
 OutputFile::~OutputFile() {
     // The replacement file removes an uncommitted temporary file itself.
-    g_bTempLive = 0;
+    Unwatch(m_watchSlot);
 }
 
 void OutputFile::Write(const void* data, std::size_t n) {
@@ -130,10 +142,34 @@ void OutputFile::Write(const void* data, std::size_t n) {
     }
 }
 
+void OutputFile::CopyFrom(InputFile& in) {
+    for (;;) {
+        const ssize_t k =
+            ::copy_file_range(in.Descriptor(), nullptr, m_fd, nullptr, std::size_t{1} << 30, 0);
+        if (k > 0) continue;
+        if (k == 0) return;
+        if (errno == EINTR) continue;
+        // Not for these two files (a pipe, another file system on an old
+        // kernel): the plain way.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+            errno != EBADF) {
+            throw IoError{m_name, errno};
+        }
+        break;
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const std::size_t k = in.Read(buffer.data(), buffer.size());
+        if (k == 0) return;
+        Write(buffer.data(), k);
+    }
+}
+
 void OutputFile::Commit() {
     if (!m_file.IsOpen()) return;  // standard output
     const int err = m_file.Commit();
-    g_bTempLive = 0;
+    Unwatch(m_watchSlot);
+    m_watchSlot = -1;
     if (err != 0) throw IoError{m_name, err};
 }
 

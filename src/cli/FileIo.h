@@ -34,6 +34,7 @@ public:
     // The size of a regular file, known before reading it.
     std::optional<Offset> KnownSize() const { return m_size; }
     const std::string& Name() const { return m_name; }
+    int Descriptor() const { return m_fd; }
 
 private:
     int m_fd = 0;
@@ -56,12 +57,16 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void Write(const void* data, std::size_t n);
+    // Copies the rest of `in` into the file inside the kernel where it can
+    // (no bytes pass through this process), else by reading and writing.
+    void CopyFrom(InputFile& in);
     void Commit();
 
 private:
     int m_fd = 1;
     std::string m_name;      // for messages
     ReplacementFile m_file;  // unused for standard output
+    int m_watchSlot = -1;    // where a signal finds the temporary file to remove
 };
 
 }  // namespace skarvel::cli

@@ -66,6 +66,7 @@ A command works on the selection when there is one, else on the whole text.
 -o and --in-place replace their file only once the whole result is written,
 keeping its permissions; on failure the file is left untouched.
 Every command reads its input once, in pieces, so files of any size take little memory.
+Whole mailboxes (mbox or Maildir), message by message: skarvel-repair archive --help
 
 Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage,
 3 the selection or caret lies outside the text (nothing is written).

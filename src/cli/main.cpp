@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Archive.h"
 #include "cli/AutoCommands.h"
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
@@ -110,4 +111,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace skarvel::cli
 
-int main(int argc, char** argv) { return skarvel::cli::Run(argc, argv); }
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "archive") == 0)
+        return skarvel::cli::RunArchive(argc, argv);
+    return skarvel::cli::Run(argc, argv);
+}

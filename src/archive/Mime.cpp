@@ -1,0 +1,125 @@
+#include "archive/Mime.h"
+
+#include <string>
+
+namespace skarvel::archive {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerCopy(std::string_view s) {
+    std::string l(s);
+    for (char& c : l) c = Lower(c);
+    return l;
+}
+
+std::string_view TrimLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
+// The boundary parameter of a Content-Type value, quoted or not.
+std::string_view BoundaryOf(std::string_view value, const std::string& lower) {
+    const std::size_t at = lower.find("boundary=");
+    if (at == std::string::npos) return {};
+    std::string_view b = value.substr(at + 9);
+    if (!b.empty() && b.front() == '"') {
+        b.remove_prefix(1);
+        return b.substr(0, b.find('"'));
+    }
+    const std::size_t end = b.find_first_of(" \t;\r\n");
+    return b.substr(0, end);
+}
+
+}  // namespace
+
+std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
+    std::vector<EncodedRange> ranges;
+    std::vector<std::string> boundaries;  // every multipart boundary declared so far
+    bool bInHeader = true;                // the message starts with its header
+    bool bEncoded = false;                // the header just read declared an encoding
+    TransferEncoding encoding = TransferEncoding::QuotedPrintable;
+    // A bounce quotes the message it returns, header and all, as plain text; a
+    // transfer encoding declared there holds for the text after its header too.
+    bool bQuotedDeclares = false;
+    TransferEncoding quotedEncoding = TransferEncoding::QuotedPrintable;
+    std::size_t bodyStart = 0;
+    std::string field;  // the header field being read, folded lines joined
+    // Whether a Content-Transfer-Encoding field declares one of the two, and which.
+    auto declares = [](const std::string& lower, TransferEncoding& which) {
+        if (lower.find("base64") != std::string::npos) {
+            which = TransferEncoding::Base64;
+            return true;
+        }
+        which = TransferEncoding::QuotedPrintable;
+        return lower.find("quoted-printable") != std::string::npos;
+    };
+    auto noteBoundary = [&](std::string_view text, const std::string& lower) {
+        const std::string_view b = BoundaryOf(text, lower);
+        if (!b.empty()) boundaries.emplace_back(b);
+    };
+    auto takeField = [&] {
+        const std::string lower = LowerCopy(field);
+        if (lower.rfind("content-transfer-encoding:", 0) == 0) bEncoded = declares(lower, encoding);
+        if (lower.rfind("content-type:", 0) == 0) noteBoundary(field, lower);
+        field.clear();
+    };
+    auto closeBody = [&](std::size_t end) {
+        if (!bInHeader && bEncoded && end > bodyStart) ranges.push_back({bodyStart, end, encoding});
+    };
+    std::size_t at = 0;
+    while (at < message.size()) {
+        std::size_t eol = message.find('\n', at);
+        eol = eol == std::string_view::npos ? message.size() : eol + 1;
+        const std::string_view line = TrimLineEnd(message.substr(at, eol - at));
+        bool bBoundary = false;
+        if (line.size() > 2 && line[0] == '-' && line[1] == '-') {
+            // "--boundary" opens the next part's header; "--boundary--" ends the multipart.
+            for (const std::string& b : boundaries) {
+                const std::string_view rest = line.substr(2);
+                if (rest.substr(0, b.size()) != b) continue;
+                if (!bInHeader) closeBody(at);
+                bInHeader = rest.substr(b.size(), 2) != "--";
+                bEncoded = false;
+                bQuotedDeclares = false;
+                field.clear();
+                bodyStart = eol;
+                bBoundary = true;
+                break;
+            }
+        }
+        if (bBoundary) {
+        } else if (bInHeader) {
+            if (line.empty()) {
+                takeField();
+                bInHeader = false;
+                bodyStart = eol;
+            } else if (line.front() == ' ' || line.front() == '\t') {
+                field += line;
+            } else {
+                takeField();
+                field = line;
+            }
+        } else {
+            const std::string lower = LowerCopy(line);
+            if (lower.rfind("content-transfer-encoding:", 0) == 0) {
+                bQuotedDeclares = declares(lower, quotedEncoding);
+            } else if (lower.find("boundary=") != std::string::npos) {
+                noteBoundary(line, lower);
+            } else if (line.empty() && bQuotedDeclares) {
+                closeBody(at);
+                bEncoded = true;
+                encoding = quotedEncoding;
+                bQuotedDeclares = false;
+                bodyStart = eol;
+            }
+        }
+        at = eol;
+    }
+    if (bInHeader) takeField();
+    closeBody(message.size());
+    return ranges;
+}
+
+}  // namespace skarvel::archive
