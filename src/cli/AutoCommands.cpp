@@ -24,7 +24,7 @@ constexpr int kExitUsage = 2;
 constexpr std::size_t kChunk = std::size_t{1} << 18;
 // Text is judged a batch of whole paragraphs at a time: big enough for a
 // long message, small enough that memory stays bounded at any input size.
-constexpr std::size_t kBatch = std::size_t{1} << 18;
+constexpr std::size_t kBatch = std::size_t{1} << 17;
 constexpr std::size_t kLongest = std::size_t{4} << 20;
 
 enum class AutoCommand { Auto, QpDecode, Unmojibake };
@@ -138,13 +138,14 @@ private:
         }
         const std::vector<Diagnosis> d = Diagnose(ByteString(text), 1);
         for (const RepairStep& s : d.front().steps) {
-            // One line for a step over neighbouring paragraphs.
-            if (!m_steps.empty() && m_steps.back().name == s.name &&
-                m_steps.back().end == m_base + s.begin) {
-                m_steps.back().end = m_base + s.end;
+            // One line for a step over neighbouring paragraphs; each line is
+            // written once no later step can extend it, so memory stays flat.
+            if (m_pending && m_pending->name == s.name && m_pending->end == m_base + s.begin) {
+                m_pending->end = m_base + s.end;
             } else {
-                m_steps.push_back({s.name, m_base + s.begin, m_base + s.end});
-                m_confidence.push_back(d.front().confidence);
+                WritePending();
+                m_pending = RepairStep{s.name, m_base + s.begin, m_base + s.end};
+                m_pendingConfidence = d.front().confidence;
             }
         }
         return d.front().result;
@@ -178,19 +179,28 @@ private:
             std::fprintf(stderr, kLinesKept, static_cast<long long>(m_kept), m_o.from.c_str(),
                          m_o.as->name);
         }
-        if (m_o.command != AutoCommand::Auto || !(m_o.bExplain || m_o.bDryRun)) return;
-        if (m_steps.empty()) std::fputs(kNoDamage, stderr);
-        for (std::size_t k = 0; k < m_steps.size(); ++k) {
-            std::fprintf(stderr, kStepLine, m_steps[k].name.c_str(),
-                         static_cast<long long>(m_steps[k].begin),
-                         static_cast<long long>(m_steps[k].end), m_confidence[k]);
+        if (m_o.command != AutoCommand::Auto) return;
+        if (!m_pending && !m_bWritten && (m_o.bExplain || m_o.bDryRun))
+            std::fputs(kNoDamage, stderr);
+        WritePending();
+    }
+
+    void WritePending() {
+        if (!m_pending) return;
+        if (m_o.bExplain || m_o.bDryRun) {
+            std::fprintf(stderr, kStepLine, m_pending->name.c_str(),
+                         static_cast<long long>(m_pending->begin),
+                         static_cast<long long>(m_pending->end), m_pendingConfidence);
         }
+        m_pending.reset();
+        m_bWritten = true;
     }
 
     const AutoOptions& m_o;
     Offset m_base = 0;
-    std::vector<RepairStep> m_steps;
-    std::vector<double> m_confidence;
+    std::optional<RepairStep> m_pending;  // the step line still open to extension
+    double m_pendingConfidence = 0;
+    bool m_bWritten = false;
     long long m_kept = 0;
 };
 
