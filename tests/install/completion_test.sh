@@ -36,6 +36,8 @@ complete_case() {
 complete_case "high-bit-clear high-bit-set high-bit-toggle" high
 complete_case "hex-to-char high-bit-clear high-bit-set high-bit-toggle" h
 complete_case "recover rot13" r
+complete_case "analyse archive auto" a
+complete_case "euc-jp iso-2022-jp shift_jis utf-8" unmojibake --from ""
 complete_case "euc general sjis" candidates --tool ""
 complete_case "big5 euc-jp euc-kr gb2312 koi8-r shift_jis windows-1252" recover --encoding ""
 complete_case "--in-place" jis --in
