@@ -25,6 +25,7 @@
 #include "archive/Mime.h"
 #include "archive/Report.h"
 #include "cli/ArchiveMessages.h"
+#include "cli/Complain.h"
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
@@ -39,30 +40,14 @@ namespace {
 
 using namespace skarvel::archive;
 
-constexpr int kExitIo = 1;
-constexpr int kExitUsage = 2;
-
 // Big enough that a batch outweighs the cost of handing it between threads,
 // small enough that the batches in flight stay a few tens of megabytes.
 constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
-
-template <typename... Args>
-void Complain(const char* pattern, Args... args) {
-    std::fprintf(stderr, "%s: ", kProgram);
-    std::fprintf(stderr, pattern, args...);
-    std::fputc('\n', stderr);
-}
 
 int Usage(const std::string& error) {
     Complain("%s", error.c_str());
     std::fprintf(stderr, "%s\n", kArchiveTryHelp);
     return kExitUsage;
-}
-
-std::string Format(const char* pattern, std::string_view arg) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, std::string(arg).c_str());
-    return text;
 }
 
 std::optional<unsigned> ParseCount(std::string_view s) {

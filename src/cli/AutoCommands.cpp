@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/AutoMessages.h"
+#include "cli/Complain.h"
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
 #include "diagnose/Diagnose.h"
@@ -19,8 +20,6 @@ namespace skarvel::cli {
 
 namespace {
 
-constexpr int kExitIo = 1;
-constexpr int kExitUsage = 2;
 constexpr std::size_t kChunk = std::size_t{1} << 18;
 // Text is judged a batch of whole paragraphs at a time: big enough for a
 // long message, small enough that memory stays bounded at any input size.
@@ -48,13 +47,6 @@ bool IsCommandName(std::string_view a) {
 bool TakesValue(std::string_view a) {
     return a == "-o" || a == "--caret" || a == "--select" || a == "--tool" || a == "--encoding" ||
            a == "--from" || a == "--as" || a == "--times";
-}
-
-template <typename... Args>
-void Complain(const char* pattern, Args... args) {
-    std::fprintf(stderr, "%s: ", kProgram);
-    std::fprintf(stderr, pattern, args...);
-    std::fputc('\n', stderr);
 }
 
 int UsageError(const char* pattern, const char* arg = "") {
@@ -282,15 +274,7 @@ int RunAutoCommand(int argc, char** argv) {
     if (o.bInPlace && !o.outPath.empty()) return UsageError(kOutTwice);
     if (o.bInPlace && o.inPath.empty()) return UsageError(kInPlaceNeedsFile);
     if (o.bInPlace && o.bDryRun) return UsageError(kNotForCommand, "--in-place");
-    try {
-        return Runner(o).Run();
-    } catch (const IoError& e) {
-        Complain("%s: %s", e.name.c_str(), std::strerror(e.err));
-        return kExitIo;
-    } catch (const std::bad_alloc&) {
-        Complain("%s", std::strerror(ENOMEM));
-        return kExitIo;
-    }
+    return WithIoErrors([&] { return Runner(o).Run(); });
 }
 
 }  // namespace skarvel::cli

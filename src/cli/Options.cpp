@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/Complain.h"
 #include "cli/Messages.h"
 
 namespace skarvel::cli {
@@ -22,12 +23,6 @@ constexpr CommandName kCommands[] = {
     {"insert-escape", Command::InsertEscape},    {"analyse", Command::Analyse},
     {"candidates", Command::Candidates},         {"recover", Command::Recover},
 };
-
-std::string Format(const char* pattern, std::string_view arg) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, std::string(arg).c_str());
-    return text;
-}
 
 // A plain decimal without sign, so "-1" or "3x" are refused rather than read
 // as something the user did not write.

@@ -7,25 +7,15 @@
 #include <array>
 #include <cstdio>
 
+#include "base/EditBuffer.h"
+#include "cli/Complain.h"
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "tools/ToolFrame.h"
-#include "base/EditBuffer.h"
 #include "view/RepairFrame.h"
 
 namespace skarvel::cli {
-
-inline constexpr int kExitIo = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitOutside = 3;
-
-template <typename... Args>
-void Complain(const char* pattern, Args... args) {
-    std::fprintf(stderr, "%s: ", kProgram);
-    std::fprintf(stderr, pattern, args...);
-    std::fputc('\n', stderr);
-}
 
 // The selection the command starts from, or a one-line complaint when it does
 // not lie inside a text of `length` bytes.

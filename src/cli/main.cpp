@@ -95,17 +95,10 @@ int Run(int argc, char** argv) {
         std::fputs(kVersion, stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitIo;
     }
-    try {
+    return WithIoErrors([&] {
         InputFile in(o.inPath);
-        if (Streams(o)) return RunStreamed(o, in);
-        return RunInMemory(o, in);
-    } catch (const IoError& e) {
-        Complain("%s: %s", e.name.c_str(), std::strerror(e.err));
-        return kExitIo;
-    } catch (const std::bad_alloc&) {
-        Complain("%s", std::strerror(ENOMEM));
-        return kExitIo;
-    }
+        return Streams(o) ? RunStreamed(o, in) : RunInMemory(o, in);
+    });
 }
 
 }  // namespace
