@@ -3,7 +3,8 @@
 # equal one local run byte for byte. The cluster is stopped however this ends.
 #
 # Skips (exit 77) only for what this project cannot mend: not root (slurmd
-# must be), or slurm-wlm / munge not installed (scripts/deps.sh installs them).
+# must be), slurm-wlm / munge not installed (scripts/deps.sh installs them), or
+# a machine without a control-group file system (slurmd will not start on one).
 # A cluster that does not come up fails the test, with its logs.
 set -u
 BIN=$(realpath "$1")
@@ -22,6 +23,11 @@ for tool in munged slurmctld slurmd sbatch squeue python3; do
         exit 77
     fi
 done
+
+if ! mountpoint -q /sys/fs/cgroup; then
+    echo "SKIP: no control-group file system at /sys/fs/cgroup, which slurmd needs" >&2
+    exit 77
+fi
 
 WORK=$(mktemp -d /tmp/skarvel-slurm.XXXXXX)
 cleanup() {
