@@ -261,18 +261,6 @@ RepairWriteBack WriteBackOf(Command c) {
 
 const std::string& OutputPath(const Options& o) { return o.bInPlace ? o.inPath : o.outPath; }
 
-bool Streams(const Options& o) {
-    switch (o.command) {
-        case Command::InsertEscape:
-        case Command::Analyse:
-        case Command::Candidates:
-        case Command::Recover:
-            return true;
-        default:
-            return StreamKindOf(o.command).has_value();
-    }
-}
-
 int RunStreamed(const Options& o, InputFile& input) {
     Source in(input);
     // analyse and candidates write only once they have read the text: from a

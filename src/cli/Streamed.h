@@ -45,8 +45,6 @@ RepairWriteBack WriteBackOf(Command c);
 
 const std::string& OutputPath(const Options& o);
 
-// Whether RunStreamed carries out this command.
-bool Streams(const Options& o);
 // Runs the command; returns the exit status. Throws IoError.
 int RunStreamed(const Options& o, InputFile& in);
 
