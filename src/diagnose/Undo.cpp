@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/Utf8.h"
+
 namespace skarvel::diagnose {
 
 namespace {
@@ -63,33 +65,12 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
     const std::size_t n = s.size();
     out.clear();
     out.reserve(n);
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        int len = 0;
+    for (std::size_t i = 0; i < n;) {
         char32_t c = 0;
-        char32_t min = 0;
-        if (b >= 0xC2 && b <= 0xDF)
-            len = 2, c = b & 0x1F, min = 0x80;
-        else if (b >= 0xE0 && b <= 0xEF)
-            len = 3, c = b & 0x0F, min = 0x800;
-        else if (b >= 0xF0 && b <= 0xF4)
-            len = 4, c = b & 0x07, min = 0x10000;
-        else
-            return false;
-        if (i + len > n) return false;
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            c = c << 6 | (p[i + k] & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        const int len = DecodeUtf8Sequence(p + i, n - i, c);
+        if (len == 0) return false;
         out.push_back(c);
-        i += len;
+        i += static_cast<std::size_t>(len);
     }
     return true;
 }

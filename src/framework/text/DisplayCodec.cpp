@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/Utf8.h"
+
 namespace skarvel {
 namespace {
 
@@ -210,25 +212,10 @@ Cell NextDoubleByte(const ByteTable& table, const ByteString& t, Offset at, Offs
 Cell NextUtf8(const ByteString& t, Offset at, Offset limit) {
     const unsigned b = Byte(t, at);
     if (b < 0x80) return SingleByte(at, b);
-    int need = 0;
     char32_t ch = 0;
-    char32_t min = 0;
-    if (b >= 0xC2 && b <= 0xDF)
-        need = 1, ch = b & 0x1F, min = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF)
-        need = 2, ch = b & 0x0F, min = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4)
-        need = 3, ch = b & 0x07, min = 0x10000;
-    if (need && at + need < limit) {
-        bool ok = true;
-        for (int k = 1; k <= need && ok; ++k) {
-            const unsigned c = Byte(t, at + k);
-            ok = (c & 0xC0) == 0x80;
-            ch = (ch << 6) | (c & 0x3F);
-        }
-        if (ok && ch >= min && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF))
-            return MakeCell(at, need + 1, CellKind::Char, ch);
-    }
+    const int len = DecodeUtf8Sequence(reinterpret_cast<const unsigned char*>(t.data()) + at,
+                                       static_cast<std::size_t>(limit - at), ch);
+    if (len > 1) return MakeCell(at, len, CellKind::Char, ch);
     return MakeCell(at, 1, CellKind::Invalid, b);
 }
 
