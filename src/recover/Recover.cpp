@@ -378,20 +378,20 @@ private:
         return h.reading.id == kCarriageReturn && h.reading.len == 1;
     }
 
-    // What pruning compares: the cost without the price of starting to
-    // repair an intact line, which a reading pays at once and the others
-    // beside it may pay a little later; else the stripped rest of a line
-    // repaired half by hand would be pruned before it could show its worth.
-    double Rank(const Hyp& h) const {
-        return h.bRepairing ? h.cost - m_rules.intactLinePenalty : h.cost;
-    }
-
+    // Readings that have started to repair an intact line paid a price at
+    // once that the others beside them may pay a little later, or never: the
+    // two kinds are pruned each against its own, so that neither the
+    // stripped rest of a line repaired half by hand nor the reading that
+    // leaves an intact line as it is gets crowded out by the other.
+    static int Kind(const Hyp& h) { return h.bRepairing ? 1 : 0; }
     void Add(const Hyp& h) {
         auto& bucket = m_pending[h.pos & 3];
         // What Step would prune anyway is not kept at all.
-        double& best = m_best[h.pos & 3];
-        if (bucket.empty() || Rank(h) < best) best = Rank(h);
-        if (Rank(h) > best + kPruneMargin) return;
+        auto& bests = m_best[h.pos & 3];
+        if (bucket.empty()) bests.fill(std::numeric_limits<double>::infinity());
+        double& best = bests[Kind(h)];
+        best = std::min(best, h.cost);
+        if (h.cost > best + kPruneMargin) return;
         for (int i : bucket) {
             Hyp& o = m_hyps[i];
             // A CR leaves the context as it was, so whether one was just
@@ -491,19 +491,33 @@ private:
         // A reading that has covered more of the text at a lower cost already
         // rules out those that are still behind it and far dearer: at every
         // other byte of a run of two-byte characters they read half of one.
-        double ahead = std::numeric_limits<double>::infinity();
+        std::array<double, 2> ahead;
+        ahead.fill(std::numeric_limits<double>::infinity());
         for (int d = 1; d < 4; ++d) {
-            if (!m_pending[(p + d) & 3].empty()) ahead = std::min(ahead, m_best[(p + d) & 3]);
+            if (m_pending[(p + d) & 3].empty()) continue;
+            for (int k = 0; k < 2; ++k) ahead[k] = std::min(ahead[k], m_best[(p + d) & 3][k]);
         }
-        std::erase_if(bucket, [&](int x) { return Rank(m_hyps[x]) > ahead + kAheadMargin; });
+        std::erase_if(bucket, [&](int x) {
+            const Hyp& h = m_hyps[x];
+            return h.cost > ahead[Kind(h)] + kAheadMargin;
+        });
         if (bucket.empty()) return;
         if (bucket.size() > 1) {
-            std::sort(bucket.begin(), bucket.end(),
-                      [&](int x, int y) { return Rank(m_hyps[x]) < Rank(m_hyps[y]); });
-            const double limit = Rank(m_hyps[bucket[0]]) + kPruneMargin;
-            std::size_t keep = 1;
-            while (keep < bucket.size() && keep < kBeam && Rank(m_hyps[bucket[keep]]) <= limit) {
-                ++keep;
+            std::sort(bucket.begin(), bucket.end(), [&](int x, int y) {
+                const Hyp& a = m_hyps[x];
+                const Hyp& b = m_hyps[y];
+                return Kind(a) != Kind(b) ? Kind(a) < Kind(b) : a.cost < b.cost;
+            });
+            std::size_t keep = 0;
+            std::array<std::size_t, 2> kept{};
+            double limit = 0;
+            for (std::size_t i = 0; i < bucket.size(); ++i) {
+                const Hyp& h = m_hyps[bucket[i]];
+                const int kind = Kind(h);
+                if (kept[kind] == 0) limit = h.cost + kPruneMargin;
+                if (kept[kind] == kBeam || h.cost > limit) continue;
+                ++kept[kind];
+                bucket[keep++] = bucket[i];
             }
             bucket.resize(keep);
         }
@@ -512,8 +526,8 @@ private:
         m_from.swap(bucket);
         bucket.clear();
         // Hypotheses that end in the same character look up the same pairs.
-        std::array<CharId, kBeam> seenB;
-        std::array<std::array<CharModel::Context, 4>, kBeam> pairs;
+        std::array<CharId, 2 * kBeam> seenB;
+        std::array<std::array<CharModel::Context, 4>, 2 * kBeam> pairs;
         std::size_t nSeen = 0;
         for (const std::int32_t i : m_from) {
             const Hyp& h = m_hyps[i];
@@ -672,7 +686,7 @@ private:
     bool m_bEnded = false;
     std::vector<Hyp> m_hyps;                             // m_hyps[0] is the root, at m_base
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
-    std::array<double, 4> m_best{};                      // lowest cost in each
+    std::array<std::array<double, 2>, 4> m_best{};       // lowest cost in each, by Kind
     std::vector<std::int32_t> m_from;                    // the position being expanded
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;  // the end of the line whose kind is known

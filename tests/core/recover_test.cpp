@@ -437,6 +437,26 @@ TEST(RecoverStrippedHighBits, EveryScriptComesBack) {
     }
 }
 
+// Intact lines that end in ASCII which the model, on its own, would read as
+// stripped characters: the readings that start repairing the tail must not
+// crowd the one that leaves the line alone out of the search.
+TEST(RecoverStrippedHighBits, IntactLineKeepsAnAsciiTailTheModelWouldRead) {
+    const struct {
+        StrippedEncoding kind;
+        const char* iconvName;
+        const char* line;
+    } cases[] = {
+        {StrippedEncoding::Gb2312, "GB2312", "本机支持 X.25 Q-bit\r\n"},
+        {StrippedEncoding::Big5, "BIG5", "請參閱 @ISA\r\n"},
+        {StrippedEncoding::Koi8R, "KOI8-R", "Смотрите также: mq_send(3), mq_open(3),\r\n"},
+        {StrippedEncoding::Koi8R, "KOI8-R", "Пример: \"ТОЧКА_МОНТИРОВАНИЯn\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        const ByteString intact = Encode(c.line, c.iconvName);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(intact, c.kind)), Hex(intact)) << c.line;
+    }
+}
+
 // The General tool, walked with Enter through a stripped text, gives what
 // the one-step recovery gives.
 TEST(StrippedAdvice, GeneralToolWalkGivesTheRecovery) {
