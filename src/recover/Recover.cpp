@@ -45,7 +45,9 @@ constexpr double kNoCharPenalty = 20.0;
 // Reading two ASCII bytes as two characters takes two of the model's
 // guesses where a two-byte character takes one; a small bonus per character
 // offsets that for Japanese and Korean, which the dev texts bear out. The
-// Chinese texts, where ASCII words are rarer, want none.
+// Chinese texts, where ASCII words are rarer, want none. A line end is not
+// one of those guesses but the layout, priced on its own: it takes no bonus,
+// or a stripped 0x8A lead byte would split a line at every other chance.
 constexpr double kCharBias = -1.5;
 constexpr CharId kCarriageReturn = 0x0D;
 // A reading this much dearer than one that has read further is dropped.
@@ -106,6 +108,9 @@ enum LineEnd : std::uint8_t { kLf, kCrLf, kLoneCr, kLineEndKinds };
 // The line ends a reading has taken so far, by kind.
 struct LineEndCounts {
     std::array<std::uint32_t, kLineEndKinds> n{};
+    // A mail's headers often keep other line ends than its body, which a
+    // mail program stored on its own: the first blank line starts afresh.
+    bool bPastFirstBlankLine = false;
 
     // -ln P(the next line end is of this kind | the kinds seen so far), the
     // text either keeping to one kind, or mixing them at rates it has shown
@@ -455,8 +460,13 @@ private:
         }
         if (x.id == recover::kNewline) {
             next.cost += LineEndCost(next, AfterCr(h) ? kCrLf : kLf);
+            if (h.b == recover::kNewline && !next.lineEnds.bPastFirstBlankLine) {
+                next.lineEnds = {};
+                next.lineEnds.bPastFirstBlankLine = true;
+            }
         }
-        next.cost += CharCost(next, x.id, bc) + m_rules.charBias;
+        next.cost +=
+            CharCost(next, x.id, bc) + (x.id == recover::kNewline ? 0.0 : m_rules.charBias);
         if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
         if (m_bIntactLine && !x.bLeave && !next.bRepairing) {
             next.cost += m_rules.intactLinePenalty;

@@ -298,6 +298,21 @@ TEST(RecoverStrippedHighBits, KeepsTheLayoutOfAMail) {
     }
 }
 
+// A stripped 各 (8A 65) reads as a line end and "e": a line break the text
+// never had, before a word that often starts a sentence.
+TEST(RecoverStrippedHighBits, MakesNoLineBreakOutOfAKanji) {
+    const char* const texts[] = {
+        "設定を変更した。\n\n各 USER の値は別に保存される。\n",
+        "端末は各 TTY ごとに開かれる。\n各 TTY はそれぞれ独立している。\n",
+    };
+    for (const char* text : texts) {
+        const ByteString sent = Encode(text, "SHIFT_JIS");
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::ShiftJis)),
+                  Hex(sent))
+            << text;
+    }
+}
+
 // Pressing Enter in the S-JIS or EUC tool from `from` until `to` (the end
 // of the text): the advised reading taken where there is one, else the
 // character stepped over.
