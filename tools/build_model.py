@@ -375,6 +375,7 @@ def p_bi_of(p_bi, gamma2, p_uni, b, c):
 NUM_CLASSES = 19
 DEFINED = None  # Japanese: the readings come from the repair tools instead
 LEXICON = None  # sorted hashes of the words of alphabetic scripts
+FOLD = None  # each character's lower-case form, for the words
 LETTER_CLASSES = (3, 4, 10, 11, 14)
 
 
@@ -387,20 +388,28 @@ def word_hash(ids):
 
 
 def lexicon(seqs, min_count):
-    """Words (runs of two letters or more) seen at least min_count times.
-    A character model of three cannot tell "utilisée" from "utilisie" or
-    "PID" from "пид"; a word that was seen can."""
+    """Words (runs of two letters or more) seen at least min_count times,
+    in lower case. A character model of three cannot tell "utilisée" from
+    "utilisie" or "PID" from "пид"; a word that was seen can, and seen in
+    running text it is known in a heading's capitals too ("LÉGALE")."""
     counts = collections.Counter()
     for ids in seqs:
         word = []
         for c in ids + [NEWLINE]:
             if char_class(c) in LETTER_CLASSES:
-                word.append(c)
+                word.append(FOLD[c])
                 continue
             if len(word) >= 2:
                 counts[word_hash(word)] += 1
             word = []
-    return sorted(h for h, n in counts.items() if n >= min_count)
+    return {h: n for h, n in counts.items() if n >= min_count}
+
+
+def word_level(n):
+    """ln of a word's count in 1/16 steps: a common spelling outweighs a
+    rare one ("carácter" against "caracter") by how much more often it was
+    seen."""
+    return min(255, round(math.log(n) * 16))
 
 
 def char_class(c):
@@ -494,7 +503,7 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
         assert ab in bindex
     tris = sorted(p_tri, key=lambda k: (bindex[(k[0], k[1])], k[2]))
     out = bytearray()
-    version = VERSION if DEFINED is None else 2 if LEXICON is None else 3
+    version = VERSION if DEFINED is None else 2 if LEXICON is None else 4
     out += MAGIC + struct.pack("<IIII", version, VOCAB, len(bigrams), len(tris))
     out += struct.pack("<%dH" % VOCAB, *(q(p) for p in p_uni))
     out += struct.pack("<%dH" % VOCAB, *(q(gamma2.get(b, 1.0)) for b in range(VOCAB)))
@@ -534,8 +543,12 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
     if LEXICON is not None:
         # the classes whose characters make words, and the words seen
         out += struct.pack("<Q", sum(1 << k for k in LETTER_CLASSES))
-        out += struct.pack("<I", len(LEXICON))
-        out += struct.pack("<%dI" % len(LEXICON), *LEXICON)
+        hashes = sorted(LEXICON)
+        out += struct.pack("<I", len(hashes))
+        out += struct.pack("<%dI" % len(hashes), *hashes)
+        out += bytes(word_level(LEXICON[h]) for h in hashes)
+        # the lower-case form of each character, as the words are stored
+        out += struct.pack("<%dH" % VOCAB, *FOLD)
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "wb") as f:
         f.write(out)
@@ -611,6 +624,16 @@ class Script:
             return self.id_of_bytes(ch.encode(self.codec))
         except UnicodeEncodeError:
             return None
+
+    def fold(self, c):
+        """The number of c's lower-case form, c itself if it has none in
+        the encoding."""
+        ch = self.char_of_id(c) if c >= NUM_ASCII else chr(c)
+        low = ch.lower() if ch is not None else None
+        if low is None or len(low) != 1 or low == ch:
+            return c
+        folded = self.char_id(low)
+        return c if folded is None else folded
 
     def char_class(self, c):
         if c < NUM_ASCII:
@@ -754,8 +777,9 @@ def spaced(lines, every):
 
 def use_script(script):
     """Makes the model's numbering and classes those of `script`."""
-    global VOCAB, INVALID_ID, NUM_CLASSES, DEFINED, char_class, char_id
+    global VOCAB, INVALID_ID, NUM_CLASSES, DEFINED, FOLD, char_class, char_id
     VOCAB = script.vocab
+    FOLD = [script.fold(c) for c in range(VOCAB)]
     INVALID_ID = VOCAB - 1
     NUM_CLASSES = 21
     DEFINED = lambda c: c < NUM_ASCII or script.char_of_id(c) is not None

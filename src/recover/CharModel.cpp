@@ -144,7 +144,7 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     r.Read(vocab);
     r.Read(nBi);
     r.Read(nTri);
-    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version < 1 || version > 3 ||
+    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version < 1 || version > 4 ||
         vocab < 129 || vocab > 0xFFFF) {
         return;
     }
@@ -167,17 +167,27 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     r.ReadArray(classTri, std::size_t{nClasses} * nClasses * nClasses);
     r.ReadArray(classMass, nClasses);
     // Version 2 adds which numbers are characters of the encoding, version 3
-    // the words of an alphabetic script.
+    // the words of an alphabetic script, version 4 stores them in lower case
+    // with each character's lower-case form.
     std::vector<std::uint8_t> defined;
     if (version >= 2) r.ReadArray(defined, (std::size_t{vocab} + 7) / 8);
     std::uint64_t letterClasses = 0;
     std::uint32_t nWords = 0;
     std::vector<std::uint32_t> words;
-    if (version == 3) {
+    std::vector<std::uint16_t> fold;
+    std::vector<std::uint8_t> levels;
+    if (version >= 3) {
         r.Read(letterClasses);
         r.Read(nWords);
         r.ReadArray(words, nWords);
         if (!std::is_sorted(words.begin(), words.end())) return;
+    }
+    if (version >= 4) {
+        r.ReadArray(levels, nWords);
+        r.ReadArray(fold, vocab);
+        for (const auto c : fold) {
+            if (c >= vocab) return;
+        }
     }
     if (!r.Ok() || biStart[vocab] != nBi || triStart[nBi] != nTri) return;
     for (const auto c : cls) {
@@ -218,16 +228,26 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
         std::size_t size = 16;
         while (size < words.size() * 2) size <<= 1;
         m_words.assign(size, 0);
-        for (const std::uint32_t w : words) {
+        m_wordLevels.assign(size, 0);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::uint32_t w = words[i];
+            const std::uint8_t level = levels.empty() ? 0 : levels[i];
             if (w == 0) {
                 m_bWordZero = true;
+                m_wordZeroLevel = level;
                 continue;
             }
             std::size_t h = (w * 0x9E3779B1u) & (size - 1);
             while (m_words[h] != 0) h = (h + 1) & (size - 1);
             m_words[h] = w;
+            m_wordLevels[h] = level;
         }
     }
+    if (fold.empty()) {
+        fold.resize(vocab);
+        for (std::uint32_t c = 0; c < vocab; ++c) fold[c] = static_cast<std::uint16_t>(c);
+    }
+    m_fold = std::move(fold);
     m_letter.assign(vocab, false);
     for (std::uint32_t c = 0; c < vocab; ++c) m_letter[c] = (letterClasses >> m_class[c]) & 1;
     m_noChar = static_cast<CharId>(vocab - 1);
@@ -235,12 +255,12 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     m_weight = std::move(weight);
 }
 
-bool CharModel::KnownWord(std::uint32_t hash) const {
-    if (hash == 0) return m_bWordZero;
+int CharModel::WordLevel(std::uint32_t hash) const {
+    if (hash == 0) return m_bWordZero ? m_wordZeroLevel : -1;
     const std::size_t mask = m_words.size() - 1;
     for (std::size_t h = (hash * 0x9E3779B1u) & mask;; h = (h + 1) & mask) {
-        if (m_words[h] == hash) return true;
-        if (m_words[h] == 0) return false;
+        if (m_words[h] == hash) return m_wordLevels[h];
+        if (m_words[h] == 0) return -1;
     }
 }
 

@@ -51,7 +51,12 @@ public:
     // "utilisie", nor "PID" from "пид"; a word seen in training can.
     bool HasWords() const { return !m_words.empty(); }
     bool IsLetter(CharId c) const { return c < m_letter.size() && m_letter[c]; }
-    bool KnownWord(std::uint32_t hash) const;
+    // How often a word was seen in training, as 16 ln(count) (0 for a word
+    // seen once, or for every word of a model that kept no counts); -1 for
+    // a word never seen.
+    int WordLevel(std::uint32_t hash) const;
+    // Words are stored in lower case: a word hashes the folded characters.
+    CharId Fold(CharId c) const { return c < m_fold.size() ? m_fold[c] : c; }
     static constexpr std::uint32_t kWordHashStart = 2166136261u;
     static std::uint32_t WordHash(std::uint32_t hash, CharId c) { return (hash ^ c) * 16777619u; }
 
@@ -100,8 +105,11 @@ private:
     std::vector<int> m_inClass;              // -ln P(c | its class)
     std::vector<std::uint8_t> m_defined;     // a bit per character; empty: all
     std::vector<std::uint32_t> m_words;      // open addressing, power-of-two size
+    std::vector<std::uint8_t> m_wordLevels;  // beside m_words
     bool m_bWordZero = false;                // the word whose hash is 0
+    std::uint8_t m_wordZeroLevel = 0;
     std::vector<bool> m_letter;
+    std::vector<CharId> m_fold;  // each character's lower-case form
     CharId m_noChar = 0;
 };
 

@@ -52,8 +52,18 @@ constexpr double kCharBias = -1.5;
 constexpr CharId kCarriageReturn = 0x0D;
 // A reading this much dearer than one that has read further is dropped.
 constexpr double kAheadMargin = 4.0;
-// What a word seen in training is worth, beside the character model.
-constexpr double kKnownWordBonus = 4.0;
+// What a word seen in training is worth, beside the character model: a
+// word seen once this much, and more by the log of how often it was seen,
+// as a word model would have it, up to a cap that leaves the character
+// model the last word on what it knows well.
+constexpr double kKnownWordBonus = 2.0;
+constexpr double kKnownWordPerLevel = 1.0 / 16;  // levels are 16 ln(count)
+constexpr double kKnownWordMaxBonus = 8.0;
+// A word the character model sees whole, with the spaces around it, needs
+// no more than a nudge: counted fully, two short frequent words beat the
+// longer one that a stripped letter split ("au_er" for "außer").
+constexpr int kWordLongerThanModel = 4;
+constexpr double kShortWordBonus = 4.0;
 // A line end right after another, a blank line: common between paragraphs
 // and around headers, but absent from the model's training lines.
 constexpr double kBlankLineCost = 2.5;
@@ -572,11 +582,19 @@ private:
     // training earns a bonus.
     void ReadWord(Hyp& h, CharId c) const {
         if (m_model.IsLetter(c)) {
-            h.word = CharModel::WordHash(h.word, c);
+            h.word = CharModel::WordHash(h.word, m_model.Fold(c));
             h.wordLen = static_cast<std::uint8_t>(std::min(h.wordLen + 1, 255));
             return;
         }
-        if (h.wordLen >= 2 && m_model.KnownWord(h.word)) h.cost -= kKnownWordBonus;
+        if (h.wordLen >= 2) {
+            const int level = m_model.WordLevel(h.word);
+            if (level >= 0) {
+                h.cost -= h.wordLen < kWordLongerThanModel
+                              ? kShortWordBonus
+                              : std::min(kKnownWordMaxBonus,
+                                         kKnownWordBonus + level * kKnownWordPerLevel);
+            }
+        }
         h.word = CharModel::kWordHashStart;
         h.wordLen = 0;
     }

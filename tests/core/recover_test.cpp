@@ -472,6 +472,18 @@ TEST(RecoverStrippedHighBits, IntactLineKeepsAnAsciiTailTheModelWouldRead) {
     }
 }
 
+// Both readings of these are words; the one seen far more often wins, and a
+// word seen in running text is known in a heading's capitals too.
+TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
+    for (const char* line : {"Este carácter no es válido.\r\n",
+                             "ERROR: NO SE PUEDE CREAR EL DIRECTORIO ESPECÍFICO\r\n"}) {
+        const ByteString sent = Encode(line, "WINDOWS-1252");
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Windows1252)),
+                  Hex(sent))
+            << line;
+    }
+}
+
 // The General tool, walked with Enter through a stripped text, gives what
 // the one-step recovery gives.
 TEST(StrippedAdvice, GeneralToolWalkGivesTheRecovery) {
