@@ -387,7 +387,7 @@ def word_hash(ids):
     return h
 
 
-def lexicon(seqs, min_count):
+def lexicon(seqs, min_count, min_length=2):
     """Words (runs of two letters or more) seen at least min_count times,
     in lower case. A character model of three cannot tell "utilisée" from
     "utilisie" or "PID" from "пид"; a word that was seen can, and seen in
@@ -399,7 +399,7 @@ def lexicon(seqs, min_count):
             if char_class(c) in LETTER_CLASSES:
                 word.append(FOLD[c])
                 continue
-            if len(word) >= 2:
+            if len(word) >= min_length:
                 counts[word_hash(word)] += 1
             word = []
     return {h: n for h, n in counts.items() if n >= min_count}
@@ -835,9 +835,14 @@ def main():
     words = encode_lines(dictionary_words()) if not (args.no_dictionary or script) else []
     if words:
         print(f"{DICTIONARY[0]}: {len(words)} words", file=sys.stderr)
-    global LEXICON
-    if script and script.layout == "single":
-        LEXICON = lexicon(seqs, args.min_word)
+    global LEXICON, LETTER_CLASSES
+    if script and script.layout != "single":
+        # Amid Chinese or Korean text the words are the ASCII ones (SCSI,
+        # gzip), whose letters a stripped character would also make; two
+        # letters are what any stripped character makes, so they tell nothing.
+        LETTER_CLASSES = (3, 4)
+    if script:
+        LEXICON = lexicon(seqs, args.min_word, 2 if script.layout == "single" else 3)
         print(f"{len(LEXICON)} words", file=sys.stderr)
     p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, words, args.min_trigram)
     p3, mass = class_model(seqs, p_uni)

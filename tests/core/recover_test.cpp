@@ -484,6 +484,13 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
     }
 }
 
+// An ASCII word amid Chinese text, whose stripped letters also read as a
+// pair of rare characters, is known from the model's training text.
+TEST(RecoverStrippedHighBits, AsciiWordAmidChinese) {
+    const ByteString sent = Encode("请检查 SCSI 卡的设置。\r\n", "GB2312");
+    EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Gb2312)), Hex(sent));
+}
+
 // The General tool, walked with Enter through a stripped text, gives what
 // the one-step recovery gives.
 TEST(StrippedAdvice, GeneralToolWalkGivesTheRecovery) {
