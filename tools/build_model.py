@@ -56,7 +56,9 @@ import math
 import os
 import re
 import struct
+import subprocess
 import sys
+import tempfile
 import textwrap
 import unicodedata
 
@@ -403,6 +405,35 @@ def lexicon(seqs, min_count, min_length=2):
                 counts[word_hash(word)] += 1
             word = []
     return {h: n for h, n in counts.items() if n >= min_count}
+
+
+def inflected_forms(dic, seen):
+    """Every form of each entry of a spelling dictionary (hunspell's .dic
+    beside its .aff, expanded by its `unmunch`) of which the training text
+    showed some form: the text shows a word in a few of its forms, mail uses
+    the rest. Entries never seen add nothing, which keeps the model small."""
+    aff = dic[:-4] + ".aff"
+    entries = read_file(dic).splitlines()[1:]
+    marker = "QQQENTRYEND"  # ends each entry's forms in unmunch's output
+    with tempfile.NamedTemporaryFile("w", suffix=".dic", encoding="utf-8", delete=False) as f:
+        f.write(f"{2 * len(entries)}\n")
+        for e in entries:
+            f.write(f"{e}\n{marker}\n")
+    try:
+        out = subprocess.run(["unmunch", f.name, aff], capture_output=True, check=True).stdout
+    finally:
+        os.unlink(f.name)
+    forms, group = set(), []
+    for w in out.decode("utf-8", errors="replace").splitlines():
+        if w != marker:
+            group.append(w)
+            continue
+        ids = [[char_id(ch) for ch in g] for g in group]
+        ids = [[FOLD[c] for c in g] for g in ids if len(g) >= 2 and None not in g]
+        if any(word_hash(g) in seen for g in ids):
+            forms.update(word_hash(g) for g in ids)
+        group = []
+    return forms
 
 
 def word_level(n):
@@ -799,6 +830,8 @@ def main():
     ap.add_argument("--script", choices=["ja"] + sorted(SCRIPTS), default="ja",
                     help="the script to model (ja: the packages named at the top)")
     ap.add_argument("--min-word", type=int, default=1, help="words seen fewer times are left out")
+    ap.add_argument("--dictionary", action="append", default=[],
+                    help="a hunspell .dic (its .aff beside it) whose entries add their other forms")
     ap.add_argument("--root", default="/tmp/skarvel-train/root",
                     help="where the packages of the other scripts are unpacked")
     args = ap.parse_args()
@@ -844,6 +877,11 @@ def main():
     if script:
         LEXICON = lexicon(seqs, args.min_word, 2 if script.layout == "single" else 3)
         print(f"{len(LEXICON)} words", file=sys.stderr)
+        for dic in args.dictionary:
+            forms = inflected_forms(dic, LEXICON)
+            added = forms - LEXICON.keys()
+            LEXICON.update((h, 1) for h in added)
+            print(f"{dic}: {len(added)} more forms of words seen", file=sys.stderr)
     p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, words, args.min_trigram)
     p3, mass = class_model(seqs, p_uni)
     size, nbi, ntri = write_model(args.output, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass)

@@ -64,6 +64,10 @@ constexpr double kKnownWordMaxBonus = 8.0;
 // longer one that a stripped letter split ("au_er" for "außer").
 constexpr int kWordLongerThanModel = 4;
 constexpr double kShortWordBonus = 4.0;
+// A long word that the recovery spelt whole by setting high bits and that
+// the training text never showed is more likely an identifier or a word in
+// ASCII (EAGAIN, getrandom) than a word of the script.
+constexpr double kMadeUpWordCost = 3.0;
 // A line end right after another, a blank line: common between paragraphs
 // and around headers, but absent from the model's training lines.
 constexpr double kBlankLineCost = 2.5;
@@ -152,6 +156,7 @@ struct Hyp {
     Reading reading;
     bool bRepairing = false;   // has changed a byte of an intact line
     std::uint8_t wordLen = 0;  // letters of the word being read
+    bool bWordMadeUp = true;  // and whether the reading changed every one of them
     std::uint32_t word = CharModel::kWordHashStart;
     // The closest other reading dropped on the way here: how much dearer it
     // was, and where it parted from this one.
@@ -457,7 +462,7 @@ private:
             // The CR before ended a line of its own.
             next.cost += LineEndCost(next, kLoneCr) +
                          CharCost(h, recover::kNewline, Pair(h.b, recover::kNewline));
-            if (m_bWords) ReadWord(next, recover::kNewline);
+            if (m_bWords) ReadWord(next, recover::kNewline, false);
             next.a = next.b = recover::kNewline;
             next.ctx = m_lineStart;
             next.bRepairing = false;
@@ -482,7 +487,7 @@ private:
             next.cost += m_rules.intactLinePenalty;
             next.bRepairing = true;
         }
-        if (m_bWords) ReadWord(next, x.id);
+        if (m_bWords) ReadWord(next, x.id, !x.bLeave);
         // Every line starts afresh, as the model was trained.
         if (x.id == recover::kNewline) {
             next.a = next.b = recover::kNewline;
@@ -580,10 +585,11 @@ private:
 
     // Follows the word that the readings spell; a finished word seen in
     // training earns a bonus.
-    void ReadWord(Hyp& h, CharId c) const {
+    void ReadWord(Hyp& h, CharId c, bool bChanged) const {
         if (m_model.IsLetter(c)) {
             h.word = CharModel::WordHash(h.word, m_model.Fold(c));
             h.wordLen = static_cast<std::uint8_t>(std::min(h.wordLen + 1, 255));
+            h.bWordMadeUp = h.bWordMadeUp && bChanged;
             return;
         }
         if (h.wordLen >= 2) {
@@ -593,10 +599,13 @@ private:
                               ? kShortWordBonus
                               : std::min(kKnownWordMaxBonus,
                                          kKnownWordBonus + level * kKnownWordPerLevel);
+            } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
+                h.cost += kMadeUpWordCost;
             }
         }
         h.word = CharModel::kWordHashStart;
         h.wordLen = 0;
+        h.bWordMadeUp = true;
     }
 
     std::vector<std::int32_t> Live() const {

@@ -484,6 +484,19 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
     }
 }
 
+// Identifiers amid Russian text, whose letters stripped Cyrillic would also
+// make, stay as they are; a Russian word in a form the training text lacks
+// is still recovered.
+TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
+    for (const char* line : {"Вызов вернёт ошибку EAGAIN, если очередь полна.\r\n",
+                             "Подробности смотрите в getrandom(2) и epoll(7).\r\n",
+                             "Файл настроек находится в домашнем каталоге.\r\n"}) {
+        const ByteString sent = Encode(line, "KOI8-R");
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Koi8R)), Hex(sent))
+            << line;
+    }
+}
+
 // An ASCII word amid Chinese text, whose stripped letters also read as a
 // pair of rare characters, is known from the model's training text.
 TEST(RecoverStrippedHighBits, AsciiWordAmidChinese) {
