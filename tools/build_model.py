@@ -774,6 +774,25 @@ def script_lines(script, root, exclude):
     return lines, used
 
 
+def borrowed_lines(spec, root, exclude, script, used):
+    """The text of another script's packages written in this one: "zh_cn:
+    Hans-Hant" turns the Simplified Chinese text into Traditional characters
+    with ICU's transliterator (`uconv`, in icu-devtools). Traditional Chinese
+    has the smaller share of Debian's text; the word choices differ between
+    the two, the characters that follow each other mostly do not."""
+    name, transform = spec.split(":")
+    other = SCRIPTS[name]
+    source, _ = script_lines(other, root, set())
+    out = subprocess.run(["uconv", "-x", transform], input="\n".join(source).encode("utf-8"),
+                         capture_output=True, check=True).stdout.decode("utf-8")
+    lines = []
+    for line in out.split("\n"):
+        if line and not excluded(line, exclude) and all(script.char_id(ch) is not None for ch in line):
+            lines.append(line)
+            used[f"{name} as {script.name} ({transform})"] += len(line)
+    return lines
+
+
 def wrapped_words(lines, width):
     """Manual pages break lines between words near the width; every other
     long line is broken so, so the model sees lines start and end mid-text."""
@@ -830,6 +849,7 @@ def main():
     ap.add_argument("--script", choices=["ja"] + sorted(SCRIPTS), default="ja",
                     help="the script to model (ja: the packages named at the top)")
     ap.add_argument("--min-word", type=int, default=1, help="words seen fewer times are left out")
+    ap.add_argument("--borrow", help="another script's text through an ICU transform, e.g. zh_cn:Hans-Hant")
     ap.add_argument("--dictionary", action="append", default=[],
                     help="a hunspell .dic (its .aff beside it) whose entries add their other forms")
     ap.add_argument("--root", default="/tmp/skarvel-train/root",
@@ -846,6 +866,8 @@ def main():
     if script:
         use_script(script)
         lines, used = script_lines(script, args.root, exclude)
+        if args.borrow:
+            lines += borrowed_lines(args.borrow, args.root, exclude, script, used)
     else:
         lines, used = collect(exclude)
     for path in args.extra:
