@@ -44,8 +44,10 @@ constexpr double kMixedLineEnds = 0.01;
 constexpr double kNoCharPenalty = 20.0;
 // Reading two ASCII bytes as two characters takes two of the model's
 // guesses where a two-byte character takes one; a small bonus per character
-// offsets that for Japanese and Korean, which the dev texts bear out. The
-// Chinese texts, where ASCII words are rarer, want none. A line end is not
+// offsets that for Japanese, Korean and Big5, where a pair of ASCII bytes
+// reads as a character in more ways than anywhere else (its trail bytes
+// 0x40-0x7E were never stripped). Simplified Chinese text, where ASCII
+// words are rarer, wants none. A line end is not
 // one of those guesses but the layout, priced on its own: it takes no bonus,
 // or a stripped 0x8A lead byte would split a line at every other chance.
 constexpr double kCharBias = -1.5;
@@ -108,7 +110,7 @@ EncodingRules RulesOf(StrippedEncoding e) {
         case StrippedEncoding::Gb2312:
             return {Layout::Euc94, Script::SimplifiedChinese, 0.0};
         case StrippedEncoding::Big5:
-            return {Layout::Big5, Script::TraditionalChinese, 0.0};
+            return {Layout::Big5, Script::TraditionalChinese};
         case StrippedEncoding::Koi8R:
             return {Layout::SingleByte, Script::Cyrillic, 0.0, kSingleByteIntactLinePenalty};
         case StrippedEncoding::Windows1252:
