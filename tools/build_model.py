@@ -377,6 +377,7 @@ def p_bi_of(p_bi, gamma2, p_uni, b, c):
 NUM_CLASSES = 19
 DEFINED = None  # Japanese: the readings come from the repair tools instead
 LEXICON = None  # sorted hashes of the words of alphabetic scripts
+PAIRS = None  # counts of neighbouring words, where one is ambiguous when stripped
 FOLD = None  # each character's lower-case form, for the words
 LETTER_CLASSES = (3, 4, 10, 11, 14)
 
@@ -405,6 +406,47 @@ def lexicon(seqs, min_count, min_length=2):
                 counts[word_hash(word)] += 1
             word = []
     return {h: n for h, n in counts.items() if n >= min_count}
+
+
+def line_words(ids, min_length):
+    """The words of a line, each as its folded characters."""
+    words, word = [], []
+    for c in ids + [NEWLINE]:
+        if char_class(c) in LETTER_CLASSES:
+            word.append(FOLD[c])
+            continue
+        if len(word) >= min_length:
+            words.append(word)
+        word = []
+    return words
+
+
+def pair_hash(a, b):
+    """A pair of words' hashes in one, as the recovery computes it."""
+    return ((((a * 16777619) & 0xFFFFFFFF) ^ b) * 16777619) & 0xFFFFFFFF
+
+
+def word_pairs(seqs, lexicon, min_count=2):
+    """Counts of the pairs of neighbouring words in which one word is spelt
+    like another once both are stripped ("esta" and "está", "mas" and
+    "más"): only the words around them tell which was meant."""
+    by_stripped = collections.defaultdict(set)
+    lines = [line_words(ids, 2) for ids in seqs]
+    for words in lines:
+        for w in words:
+            by_stripped[tuple(FOLD[c & 0x7F] for c in w)].add(word_hash(w))
+    ambiguous = set()
+    for hashes in by_stripped.values():
+        known = [h for h in hashes if lexicon.get(h, 0) >= min_count]
+        if len(known) > 1:
+            ambiguous.update(known)
+    counts = collections.Counter()
+    for words in lines:
+        hs = [word_hash(w) for w in words]
+        for a, b in zip(hs, hs[1:]):
+            if a in ambiguous or b in ambiguous:
+                counts[pair_hash(a, b)] += 1
+    return {h: n for h, n in counts.items() if n >= min_count}, len(ambiguous)
 
 
 def inflected_forms(dic, seen):
@@ -534,7 +576,7 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
         assert ab in bindex
     tris = sorted(p_tri, key=lambda k: (bindex[(k[0], k[1])], k[2]))
     out = bytearray()
-    version = VERSION if DEFINED is None else 2 if LEXICON is None else 4
+    version = VERSION if DEFINED is None else 2 if LEXICON is None else 4 if PAIRS is None else 5
     out += MAGIC + struct.pack("<IIII", version, VOCAB, len(bigrams), len(tris))
     out += struct.pack("<%dH" % VOCAB, *(q(p) for p in p_uni))
     out += struct.pack("<%dH" % VOCAB, *(q(gamma2.get(b, 1.0)) for b in range(VOCAB)))
@@ -580,6 +622,11 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
         out += bytes(word_level(LEXICON[h]) for h in hashes)
         # the lower-case form of each character, as the words are stored
         out += struct.pack("<%dH" % VOCAB, *FOLD)
+    if PAIRS is not None:
+        hashes = sorted(PAIRS)
+        out += struct.pack("<I", len(hashes))
+        out += struct.pack("<%dI" % len(hashes), *hashes)
+        out += bytes(word_level(PAIRS[h]) for h in hashes)
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "wb") as f:
         f.write(out)
@@ -890,7 +937,7 @@ def main():
     words = encode_lines(dictionary_words()) if not (args.no_dictionary or script) else []
     if words:
         print(f"{DICTIONARY[0]}: {len(words)} words", file=sys.stderr)
-    global LEXICON, LETTER_CLASSES
+    global LEXICON, LETTER_CLASSES, PAIRS
     if script and script.layout != "single":
         # Amid Chinese or Korean text the words are the ASCII ones (SCSI,
         # gzip), whose letters a stripped character would also make; two
@@ -904,6 +951,10 @@ def main():
             added = forms - LEXICON.keys()
             LEXICON.update((h, 1) for h in added)
             print(f"{dic}: {len(added)} more forms of words seen", file=sys.stderr)
+        if script.layout == "single":
+            PAIRS, n_ambiguous = word_pairs(seqs, LEXICON)
+            print(f"{n_ambiguous} words alike when stripped, {len(PAIRS)} pairs around them",
+                  file=sys.stderr)
     p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, words, args.min_trigram)
     p3, mass = class_model(seqs, p_uni)
     size, nbi, ntri = write_model(args.output, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass)

@@ -144,7 +144,7 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     r.Read(vocab);
     r.Read(nBi);
     r.Read(nTri);
-    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version < 1 || version > 4 ||
+    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version < 1 || version > 5 ||
         vocab < 129 || vocab > 0xFFFF) {
         return;
     }
@@ -189,6 +189,17 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
             if (c >= vocab) return;
         }
     }
+    // Version 5 adds the pairs of neighbouring words around the words that
+    // stripping makes alike.
+    std::uint32_t nPairs = 0;
+    std::vector<std::uint32_t> pairs;
+    std::vector<std::uint8_t> pairLevels;
+    if (version >= 5) {
+        r.Read(nPairs);
+        r.ReadArray(pairs, nPairs);
+        r.ReadArray(pairLevels, nPairs);
+        if (!std::is_sorted(pairs.begin(), pairs.end())) return;
+    }
     if (!r.Ok() || biStart[vocab] != nBi || triStart[nBi] != nTri) return;
     for (const auto c : cls) {
         if (c >= nClasses) return;
@@ -222,27 +233,9 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     m_classTri = std::move(classTri);
     m_classMass = std::move(classMass);
     m_defined = std::move(defined);
-    // An open-addressed set, half full: a word is found in a probe or two,
-    // where a search of the sorted list took seventeen. 0 marks a free slot.
-    if (!words.empty()) {
-        std::size_t size = 16;
-        while (size < words.size() * 2) size <<= 1;
-        m_words.assign(size, 0);
-        m_wordLevels.assign(size, 0);
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const std::uint32_t w = words[i];
-            const std::uint8_t level = levels.empty() ? 0 : levels[i];
-            if (w == 0) {
-                m_bWordZero = true;
-                m_wordZeroLevel = level;
-                continue;
-            }
-            std::size_t h = (w * 0x9E3779B1u) & (size - 1);
-            while (m_words[h] != 0) h = (h + 1) & (size - 1);
-            m_words[h] = w;
-            m_wordLevels[h] = level;
-        }
-    }
+    if (levels.empty()) levels.assign(words.size(), 0);
+    m_words = HashLevels(words, levels);
+    m_pairs = HashLevels(pairs, pairLevels);
     if (fold.empty()) {
         fold.resize(vocab);
         for (std::uint32_t c = 0; c < vocab; ++c) fold[c] = static_cast<std::uint16_t>(c);
@@ -255,12 +248,35 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     m_weight = std::move(weight);
 }
 
-int CharModel::WordLevel(std::uint32_t hash) const {
-    if (hash == 0) return m_bWordZero ? m_wordZeroLevel : -1;
-    const std::size_t mask = m_words.size() - 1;
+// An open-addressed table, half full: a hash is found in a probe or two,
+// where a search of the sorted list took seventeen. 0 marks a free slot.
+CharModel::HashLevels::HashLevels(const std::vector<std::uint32_t>& keys,
+                                  const std::vector<std::uint8_t>& levels) {
+    if (keys.empty()) return;
+    std::size_t size = 16;
+    while (size < keys.size() * 2) size <<= 1;
+    m_keys.assign(size, 0);
+    m_levels.assign(size, 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::uint32_t k = keys[i];
+        if (k == 0) {
+            m_zeroLevel = levels[i];
+            continue;
+        }
+        std::size_t h = (k * 0x9E3779B1u) & (size - 1);
+        while (m_keys[h] != 0) h = (h + 1) & (size - 1);
+        m_keys[h] = k;
+        m_levels[h] = levels[i];
+    }
+}
+
+int CharModel::HashLevels::Find(std::uint32_t hash) const {
+    if (m_keys.empty()) return -1;
+    if (hash == 0) return m_zeroLevel;
+    const std::size_t mask = m_keys.size() - 1;
     for (std::size_t h = (hash * 0x9E3779B1u) & mask;; h = (h + 1) & mask) {
-        if (m_words[h] == hash) return m_wordLevels[h];
-        if (m_words[h] == 0) return -1;
+        if (m_keys[h] == hash) return m_levels[h];
+        if (m_keys[h] == 0) return -1;
     }
 }
 

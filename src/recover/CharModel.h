@@ -49,12 +49,20 @@ public:
     // Words, for a model of an alphabetic script: runs of letters hashed
     // with WordHash. A character model of three cannot tell "utilisée" from
     // "utilisie", nor "PID" from "пид"; a word seen in training can.
-    bool HasWords() const { return !m_words.empty(); }
+    bool HasWords() const { return !m_words.Empty(); }
     bool IsLetter(CharId c) const { return c < m_letter.size() && m_letter[c]; }
     // How often a word was seen in training, as 16 ln(count) (0 for a word
     // seen once, or for every word of a model that kept no counts); -1 for
     // a word never seen.
-    int WordLevel(std::uint32_t hash) const;
+    int WordLevel(std::uint32_t hash) const { return m_words.Find(hash); }
+    // The same for two neighbouring words, where one is spelt like another
+    // word once both are stripped ("esta" and "está"): -1 if not seen.
+    int PairLevel(std::uint32_t first, std::uint32_t second) const {
+        return m_pairs.Find(PairHash(first, second));
+    }
+    static std::uint32_t PairHash(std::uint32_t a, std::uint32_t b) {
+        return ((a * 16777619u) ^ b) * 16777619u;
+    }
     // Words are stored in lower case: a word hashes the folded characters.
     CharId Fold(CharId c) const { return c < m_fold.size() ? m_fold[c] : c; }
     static constexpr std::uint32_t kWordHashStart = 2166136261u;
@@ -104,10 +112,21 @@ private:
     std::vector<std::uint16_t> m_classMass;  // -ln of the class's unigram mass
     std::vector<int> m_inClass;              // -ln P(c | its class)
     std::vector<std::uint8_t> m_defined;     // a bit per character; empty: all
-    std::vector<std::uint32_t> m_words;      // open addressing, power-of-two size
-    std::vector<std::uint8_t> m_wordLevels;  // beside m_words
-    bool m_bWordZero = false;                // the word whose hash is 0
-    std::uint8_t m_wordZeroLevel = 0;
+    // Hashes with their levels.
+    class HashLevels {
+    public:
+        HashLevels() = default;
+        HashLevels(const std::vector<std::uint32_t>& keys, const std::vector<std::uint8_t>& levels);
+        bool Empty() const { return m_keys.empty(); }
+        int Find(std::uint32_t hash) const;  // -1 if absent
+
+    private:
+        std::vector<std::uint32_t> m_keys;  // open addressing, power-of-two size
+        std::vector<std::uint8_t> m_levels;
+        int m_zeroLevel = -1;  // of the hash 0, which marks a free slot
+    };
+    HashLevels m_words;
+    HashLevels m_pairs;
     std::vector<bool> m_letter;
     std::vector<CharId> m_fold;  // each character's lower-case form
     CharId m_noChar = 0;

@@ -70,6 +70,10 @@ constexpr double kShortWordBonus = 4.0;
 // the training text never showed is more likely an identifier or a word in
 // ASCII (EAGAIN, getrandom) than a word of the script.
 constexpr double kMadeUpWordCost = 3.0;
+// Two words that stripping makes alike ("esta" and "está", "mas" and "más")
+// are told apart by their neighbours: a pair seen in training earns the log
+// of how often, up to this.
+constexpr double kWordPairMaxBonus = 6.0;
 // A line end right after another, a blank line: common between paragraphs
 // and around headers, but absent from the model's training lines.
 constexpr double kBlankLineCost = 2.5;
@@ -159,6 +163,7 @@ struct Hyp {
     bool bRepairing = false;   // has changed a byte of an intact line
     std::uint8_t wordLen = 0;  // letters of the word being read
     bool bWordMadeUp = true;  // and whether the reading changed every one of them
+    std::uint32_t prevWord = 0;  // the last word of two letters or more on the line
     std::uint32_t word = CharModel::kWordHashStart;
     // The closest other reading dropped on the way here: how much dearer it
     // was, and where it parted from this one.
@@ -419,7 +424,7 @@ private:
             // A CR leaves the context as it was, so whether one was just
             // read is part of the state.
             if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
-                AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen) {
+                AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen && o.prevWord == h.prevWord) {
                 Merge(o, h);
                 return;
             }
@@ -604,7 +609,13 @@ private:
             } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
                 h.cost += kMadeUpWordCost;
             }
+            if (h.prevWord != 0) {
+                const int pair = m_model.PairLevel(h.prevWord, h.word);
+                if (pair >= 0) h.cost -= std::min(kWordPairMaxBonus, pair * kKnownWordPerLevel);
+            }
+            h.prevWord = h.word;
         }
+        if (c == recover::kNewline) h.prevWord = 0;
         h.word = CharModel::kWordHashStart;
         h.wordLen = 0;
         h.bWordMadeUp = true;

@@ -472,11 +472,15 @@ TEST(RecoverStrippedHighBits, IntactLineKeepsAnAsciiTailTheModelWouldRead) {
     }
 }
 
-// Both readings of these are words; the one seen far more often wins, and a
-// word seen in running text is known in a heading's capitals too.
+// Both readings of these are words; the one seen far more often, or with
+// these neighbours, wins, and a word seen in running text is known in a
+// heading's capitals too.
 TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
     for (const char* line : {"Este carácter no es válido.\r\n",
-                             "ERROR: NO SE PUEDE CREAR EL DIRECTORIO ESPECÍFICO\r\n"}) {
+                             "ERROR: NO SE PUEDE CREAR EL DIRECTORIO ESPECÍFICO\r\n",
+                             // words alike once stripped, told apart by their neighbours
+                             "El archivo no está disponible en esta versión.\r\n",
+                             "Es más rápido que el otro método.\r\n"}) {
         const ByteString sent = Encode(line, "WINDOWS-1252");
         EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Windows1252)),
                   Hex(sent))
