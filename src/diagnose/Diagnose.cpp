@@ -202,11 +202,14 @@ bool IsOdd(const Reading& r, std::string_view bytes) {
 // Whether two characters of the single-byte tables' upper halves (Latin,
 // Greek, Cyrillic, punctuation, box drawing: all below U+2600) stand next to
 // each other, as every misread UTF-8 sequence makes them; text in CJK
-// scripts, which has none, is not read through those tables at all.
+// scripts, which has none, is not read through those tables at all. Two
+// box-drawing characters together are line art: a misread of a letter puts
+// a box-drawing lead beside a letter or a symbol nearly always.
 bool HasMisreadPair(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     bool bPrev = false;
+    bool bPrevBox = false;
     for (std::size_t i = 0; i < n;) {
         const unsigned char b = p[i];
         if (b < 0x80) {
@@ -216,12 +219,19 @@ bool HasMisreadPair(std::string_view s) {
         }
         std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         const bool bLow = (b >= 0xC2 && b <= 0xDF) || (b == 0xE2 && i + 1 < n && p[i + 1] < 0x98);
-        if (bLow && bPrev) return true;
+        // U+2500..U+259F: box drawing and block elements.
+        const bool bBox = b == 0xE2 && i + 2 < n &&
+                          (p[i + 1] == 0x94 || p[i + 1] == 0x95 || (p[i + 1] == 0x96 && p[i + 2] < 0xA0));
+        if (bLow && bPrev && !(bBox && bPrevBox)) return true;
         bPrev = bLow;
+        bPrevBox = bBox;
         i += len;
     }
     return false;
 }
+
+// UTF-8 of C1 controls (U+0080..U+009F).
+bool HasC1(std::string_view s);
 
 // Characters that misreading as a double-byte table leaves: half-width
 // katakana, and replacement characters where bytes formed nothing.
@@ -354,6 +364,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
         }
     }
     const bool bPairs = high > 0 && HasMisreadPair(s);
+    const bool bC1 = high > 0 && HasC1(s);
     if (high > 0) {
         std::size_t count = 0;
         const diagnose::MisreadTable* tables = diagnose::MisreadTables(count);
@@ -364,7 +375,9 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             std::optional<ByteString> utf8;
             if (diagnose::IsSingleByte(t)) {
                 utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar);
-                if (utf8 && *utf8 != s) {
+                // No text has C1 controls: a reading that makes new ones
+                // read the text through the wrong table.
+                if (utf8 && *utf8 != s && !(HasC1(*utf8) && !bC1)) {
                     out.push_back({std::string("mojibake read as ") + t.name,
                                    std::move(*utf8),
                                    &kUtf8Only,

@@ -201,7 +201,12 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
             const char32_t c = chars[i + k];
             if (byteOf(c, b) && b >= 0x80 && b <= 0xBF) {
                 seq.push_back(static_cast<char>(b));
-            } else if (c == 0xFFFD && lost < 0 && !bt.unassigned.empty()) {
+            } else if ((c == 0xFFFD || (c == '?' && k == len - 1 && k >= 2)) && lost < 0 &&
+                       !bt.unassigned.empty()) {
+                // A decoder that could not show a byte wrote U+FFFD, or a
+                // lossy one "?". A "?" counts only as the last byte of a
+                // sequence already under way: after a lone lead byte it is
+                // as likely a question after a capital letter.
                 lost = k;
                 seq.push_back('\x80');
             } else if (c == ' ' && k == len - 1 && nbsp >= 0x80 && nbsp <= 0xBF) {
@@ -231,6 +236,27 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
         int lost = -1;
         int space = -1;
         const int len = sequenceAt(i, seq, lost, space);
+        if (len == 3 && lost < 0 && space < 0 && static_cast<unsigned char>(seq[0]) == 0xED &&
+            static_cast<unsigned char>(seq[1]) >= 0xA0 && static_cast<unsigned char>(seq[1]) <= 0xAF) {
+            // A high surrogate written as its own sequence (CESU-8, as some
+            // systems write characters beyond the BMP): with the low one
+            // after it, it is one character.
+            ByteString low;
+            int lostLow = -1;
+            int spaceLow = -1;
+            if (i + 3 < chars.size() && sequenceAt(i + 3, low, lostLow, spaceLow) == 3 && lostLow < 0 && spaceLow < 0 &&
+                static_cast<unsigned char>(low[0]) == 0xED &&
+                static_cast<unsigned char>(low[1]) >= 0xB0) {
+                const char32_t hi = (static_cast<unsigned char>(seq[1]) & 0x0F) << 6 |
+                                    (static_cast<unsigned char>(seq[2]) & 0x3F);
+                const char32_t lo = (static_cast<unsigned char>(low[1]) & 0x0F) << 6 |
+                                    (static_cast<unsigned char>(low[2]) & 0x3F);
+                AppendUtf8(0x10000 + (hi << 10) + lo, out);
+                undone += 6;
+                i += 6;
+                continue;
+            }
+        }
         if (len > 0 && validWith(seq, lost)) {
             std::size_t used = static_cast<std::size_t>(len);
             char32_t c = decoded[0];

@@ -32,9 +32,10 @@ std::optional<ByteString> Unmisread(std::string_view text, const MisreadTable& t
 
 // The same for text of which only parts were misread, or whose misreading
 // lost bytes: every character sequence that the table turns into one whole
-// UTF-8 character is undone, everything else stays. A sequence with a U+FFFD
-// where the table has unassigned bytes becomes one U+FFFD (the lost byte
-// cannot be told); a plain space where a no-break space ended a sequence is
+// UTF-8 character is undone, everything else stays; so is a pair of
+// surrogates written as two sequences (CESU-8). A sequence with a U+FFFD (or
+// a "?" for its last byte) where the table has unassigned bytes becomes one
+// U+FFFD (the lost byte cannot be told); a plain space where a no-break space ended a sequence is
 // taken as it, keeping a space after it when `prefer` (the cost of a
 // character after another) likes that better. Single-byte tables only;
 // nothing when nothing was undone or when more non-ASCII characters stay as
