@@ -220,8 +220,9 @@ bool HasMisreadPair(std::string_view s) {
         std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         const bool bLow = (b >= 0xC2 && b <= 0xDF) || (b == 0xE2 && i + 1 < n && p[i + 1] < 0x98);
         // U+2500..U+259F: box drawing and block elements.
-        const bool bBox = b == 0xE2 && i + 2 < n &&
-                          (p[i + 1] == 0x94 || p[i + 1] == 0x95 || (p[i + 1] == 0x96 && p[i + 2] < 0xA0));
+        const bool bBox =
+            b == 0xE2 && i + 2 < n &&
+            (p[i + 1] == 0x94 || p[i + 1] == 0x95 || (p[i + 1] == 0x96 && p[i + 2] < 0xA0));
         if (bLow && bPrev && !(bBox && bPrevBox)) return true;
         bPrev = bLow;
         bPrevBox = bBox;

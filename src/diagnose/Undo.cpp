@@ -237,15 +237,16 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
         int space = -1;
         const int len = sequenceAt(i, seq, lost, space);
         if (len == 3 && lost < 0 && space < 0 && static_cast<unsigned char>(seq[0]) == 0xED &&
-            static_cast<unsigned char>(seq[1]) >= 0xA0 && static_cast<unsigned char>(seq[1]) <= 0xAF) {
+            static_cast<unsigned char>(seq[1]) >= 0xA0 &&
+            static_cast<unsigned char>(seq[1]) <= 0xAF) {
             // A high surrogate written as its own sequence (CESU-8, as some
             // systems write characters beyond the BMP): with the low one
             // after it, it is one character.
             ByteString low;
             int lostLow = -1;
             int spaceLow = -1;
-            if (i + 3 < chars.size() && sequenceAt(i + 3, low, lostLow, spaceLow) == 3 && lostLow < 0 && spaceLow < 0 &&
-                static_cast<unsigned char>(low[0]) == 0xED &&
+            if (i + 3 < chars.size() && sequenceAt(i + 3, low, lostLow, spaceLow) == 3 &&
+                lostLow < 0 && spaceLow < 0 && static_cast<unsigned char>(low[0]) == 0xED &&
                 static_cast<unsigned char>(low[1]) >= 0xB0) {
                 const char32_t hi = (static_cast<unsigned char>(seq[1]) & 0x0F) << 6 |
                                     (static_cast<unsigned char>(seq[2]) & 0x3F);

@@ -163,7 +163,9 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "这是一段普通的中文文本，没有任何损坏。\n",
         "이것은 손상되지 않은 평범한 한국어 문장입니다.\n",
         // Line art: read as cp437, pairs of its characters would make letters.
-        "\xE2\x94\x9C\xE2\x94\xA4 \xE2\x94\xBC\xE2\x94\x90" "a\xE2\x94\xBC\xE2\x94\x90" "a"
+        "\xE2\x94\x9C\xE2\x94\xA4 \xE2\x94\xBC\xE2\x94\x90"
+        "a\xE2\x94\xBC\xE2\x94\x90"
+        "a"
         "\xE2\x94\xBC\xE2\x94\x90 \xE2\x94\x9C\xE2\x94\xA4\n",
         "",
     };
@@ -200,7 +202,10 @@ TEST(Diagnose, RepairsOnlyTheDamagedRegion) {
 TEST(UnmisreadUtf8Runs, JoinsSurrogatePairsAndKeepsLostBytesLost) {
     const diagnose::MisreadTable* latin1 = diagnose::FindMisreadTable("iso-8859-1");
     const diagnose::MisreadTable* cp1252 = diagnose::FindMisreadTable("windows-1252");
-    ByteString question = Misread("\xE2\x80\x9C" "bb\xE2\x80\x9D", "windows-1252");
+    ByteString question = Misread(
+        "\xE2\x80\x9C"
+        "bb\xE2\x80\x9D",
+        "windows-1252");
     question.replace(question.size() - 2, 2, "?");  // the C1 control a lossy reader dropped
     struct Case {
         const char* name;
@@ -212,7 +217,9 @@ TEST(UnmisreadUtf8Runs, JoinsSurrogatePairsAndKeepsLostBytesLost) {
         // U+1F60D as CESU-8: two surrogates of three bytes each.
         {"cesu-8", latin1, Misread("hi \xED\xA0\xBD\xED\xB8\x8D!", "ISO-8859-1"),
          "hi \xF0\x9F\x98\x8D!"},
-        {"lossy ?", cp1252, question, "\xE2\x80\x9C" "bb\xEF\xBF\xBD"},
+        {"lossy ?", cp1252, question,
+         "\xE2\x80\x9C"
+         "bb\xEF\xBF\xBD"},
         // After a lone lead a "?" is a question.
         {"capital before ?", cp1252, "VOC\xC3\x8A?", nullptr},
     };
