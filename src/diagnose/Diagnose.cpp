@@ -30,6 +30,7 @@ constexpr double kMargin = 10.0;
 // Two readings of a long text differ by chance in proportion to the square
 // root of its length; the margin grows with it.
 constexpr double kMarginPerRootChar = 0.5;
+constexpr double kTellingMargin = 2.0;
 // Per character, above this the text as it stands reads so badly that the
 // costly readings (ROT13, stripped high bits, double-byte misreads) are tried.
 constexpr double kOddPerChar = 3.8;
@@ -210,13 +211,22 @@ bool HasMisreadPair(std::string_view s) {
     const std::size_t n = s.size();
     bool bPrev = false;
     bool bPrevBox = false;
+    // A capital of the leads' range after a small letter, then a space:
+    // "voilÃ ", where the no-break space that ended "à" became a space.
+    int smallThenLead = 0;
     for (std::size_t i = 0; i < n;) {
         const unsigned char b = p[i];
         if (b < 0x80) {
+            if (b == ' ' && smallThenLead == 2) return true;
+            smallThenLead = b >= 'a' && b <= 'z' ? 1 : 0;
             bPrev = false;
             ++i;
             continue;
         }
+        smallThenLead = smallThenLead == 1 && b == 0xC3 && i + 1 < n && p[i + 1] >= 0x82 &&
+                                p[i + 1] <= 0x9E && p[i + 1] != 0x97
+                            ? 2
+                            : 0;
         std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         const bool bLow = (b >= 0xC2 && b <= 0xDF) || (b == 0xE2 && i + 1 < n && p[i + 1] < 0x98);
         // U+2500..U+259F: box drawing and block elements.
@@ -309,6 +319,8 @@ struct Candidate {
     ByteString bytes;
     const std::vector<std::string>* readAs = nullptr;  // restricts the reading
     std::vector<std::string> own;
+    bool bTelling =
+        false;  // a misread that explains every non-ASCII character, with a sign no text shows
 };
 
 // Every single step that changes s, without judging it.
@@ -375,14 +387,22 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             if (diagnose::IsSingleByte(t) && !bPairs) continue;
             std::optional<ByteString> utf8;
             if (diagnose::IsSingleByte(t)) {
-                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar);
+                // The signs are judged as Windows-1252 shows the bytes.
+                const bool bCommon = std::strcmp(t.name, "windows-1252") == 0 ||
+                                     std::strcmp(t.name, "iso-8859-1") == 0;
+                diagnose::RunStats stats;
+                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar, bCommon ? &stats : nullptr);
                 // No text has C1 controls: a reading that makes new ones
                 // read the text through the wrong table.
-                if (utf8 && *utf8 != s && !(HasC1(*utf8) && !bC1)) {
+                // Nor is text that only looks misread where it typed accents
+                // for marks.
+                const bool bTyped = stats.sequences > 0 && stats.typedAccents == stats.sequences;
+                if (utf8 && *utf8 != s && !(HasC1(*utf8) && !bC1) && !bTyped) {
                     out.push_back({std::string("mojibake read as ") + t.name,
                                    std::move(*utf8),
                                    &kUtf8Only,
-                                   {}});
+                                   {},
+                                   stats.telling > 0 && stats.left == 0});
                 }
             }
             auto r = diagnose::Unmisread(s, t);
@@ -433,6 +453,7 @@ struct Chain {
     std::vector<std::string> steps;
     ByteString bytes;
     Reading reading;
+    bool bTelling = false;  // of a single misread step: see Candidate
     double Total() const {
         double t = reading.cost;
         for (const std::string& s : steps) t += StepCost(s);
@@ -462,6 +483,7 @@ std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
                 Reading r = BestReading(c.bytes, c.readAs);
                 if (r.encoding.empty()) continue;
                 Chain ch{from.steps, std::move(c.bytes), r};
+                ch.bTelling = from.steps.empty() && c.bTelling;
                 ch.steps.push_back(StepName(c, r));
                 next.push_back(std::move(ch));
             }
@@ -635,6 +657,10 @@ double MarginFor(const Chain& c, double identityCost) {
     // C1 controls are never text: showing them as what they stood for needs
     // no more than a plain margin.
     if (c.steps.size() == 1 && c.steps[0] == kC1Step) return kMargin;
+    // A misread that explains all the non-ASCII characters and shows a sign
+    // no text does needs only to read better: the signs are the evidence
+    // that a short text cannot give the model.
+    if (c.steps.size() == 1 && c.bTelling) return kTellingMargin;
     double margin = kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(c.reading.chars));
     for (const std::string& s : c.steps) {
         if (s == "rot13" || s.rfind("recover ", 0) == 0)

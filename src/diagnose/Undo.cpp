@@ -167,6 +167,37 @@ int Utf8Length(unsigned char lead) {
     return 0;
 }
 
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the misread sequence chars[at, at + n), whose bytes are `seq`,
+// is one that no text shows (see RunStats).
+bool IsTelling(const std::u32string& chars, std::size_t at, std::size_t n, const ByteString& seq) {
+    if (at == 0 || at + n >= chars.size() || seq.size() < 2) return false;
+    const char32_t before = chars[at - 1];
+    const char32_t after = chars[at + n];
+    if (!(IsAsciiLetter(before) || (before >= 0xC0 && before <= 0x24F)) ||
+        !(after >= 'a' && after <= 'z'))
+        return false;
+    const unsigned char lead = static_cast<unsigned char>(seq[0]);
+    const bool bCapital = lead >= 0xC2 && lead <= 0xDE && lead != 0xD7;
+    if (!bCapital && lead != 0xE2) return false;
+    // The byte after the lead, as Windows-1252 shows it, is a symbol: not a
+    // letter (Š, œ, ª, µ, ...), and not a no-break space, soft hyphen,
+    // quotation mark, dash or ellipsis, which text puts after a word.
+    const unsigned char b = static_cast<unsigned char>(seq[1]);
+    constexpr std::string_view kSymbols = "\x80\x83\x86\x87\x88\x89\x8B\x95\x98\x99\x9B";
+    if (b < 0xA0) return kSymbols.find(static_cast<char>(b)) != std::string_view::npos;
+    return b != 0xA0 && b != 0xAA && b != 0xAD && b != 0xB5 && b != 0xBA;
+}
+
+bool IsTypedAccents(const ByteString& seq) {
+    auto accent = [](unsigned char b) {
+        return b == 0xB4 || b == 0xA8 || b == 0xB8 || b == 0xAF || b == 0x88 || b == 0x98;
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(seq.data());
+    return seq.size() == 3 && p[0] >= 0xE0 && p[0] <= 0xEF && accent(p[1]) && accent(p[2]);
+}
+
 }  // namespace
 
 bool IsSingleByte(const MisreadTable& t) {
@@ -174,7 +205,8 @@ bool IsSingleByte(const MisreadTable& t) {
 }
 
 std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
-                                            double (*prefer)(char32_t prev, char32_t c)) {
+                                            double (*prefer)(char32_t prev, char32_t c),
+                                            RunStats* stats) {
     std::u32string chars;
     if (!IsSingleByte(table) || !DecodeUtf8(text, chars)) return std::nullopt;
     const ByteTable& bt = TableOf(table);
@@ -271,8 +303,14 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
                 const char32_t next = i + used < chars.size() ? chars[i + used] : U'\n';
                 const double consumed = prefer(c, next);
                 const double kept = prefer(c, ' ') + prefer(' ', next);
-                // A word that goes on in misread characters goes on after it.
-                if (next < 0x80 && kept < consumed + kSpaceBias) --used;
+                // A word that goes on in misread characters goes on after it;
+                // with a space after it already, the no-break space stood alone.
+                if (next < 0x80 && next != ' ' && kept < consumed + kSpaceBias) --used;
+            }
+            if (stats) {
+                ++stats->sequences;
+                stats->telling += IsTelling(chars, i, used, seq);
+                stats->typedAccents += IsTypedAccents(seq);
             }
             out += seq;
             undone += used;
@@ -285,6 +323,10 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
     }
     // Misreading turns every non-ASCII character into a sequence; a text of
     // which most such characters form none was not misread as a whole.
+    if (stats) {
+        stats->undone = undone;
+        stats->left = left;
+    }
     const bool bChanged = undone > 0 && left <= undone;
     if (!bChanged) return std::nullopt;
     return out;

@@ -199,6 +199,34 @@ TEST(Diagnose, RepairsOnlyTheDamagedRegion) {
     EXPECT_TRUE(bNone);
 }
 
+// A short text gives the model little to judge: what decides is whether its
+// misread sequences are ones no text shows, and explain every non-ASCII
+// character in it.
+TEST(Diagnose, ShortTextsByTheirSigns) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        // A capital and a symbol inside a word.
+        {"Meet me in R\xC3\x84\xC2\xAB" "ga.\n", "Meet me in R\xC4\xAB" "ga.\n"},
+        // "à" whose no-break space became the space before the next word.
+        {"et voil\xC3\x83  tout\n", "et voil\xC3\xA0 tout\n"},
+        // A symbol after a capital at a word's end, an apostrophe after one:
+        // text writes both.
+        {"ENFIN PARL\xC3\x89\xC2\xAE\n", nullptr},
+        {"Hear CAF\xC3\x89\xE2\x80\x99s new album\n", nullptr},
+        // A misread sign beside a character that is not misread.
+        {"Hansen \xE2\x80\x93 Dr\xC3\x83\xC2\xA5" "ber\n", nullptr},
+        // Accents typed as quotation marks.
+        {"ele disse ``vamos pra l\xC3\xA1\xC2\xB4\xC2\xB4 agora\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Diagnosis> d = Diagnose(c.in);
+        EXPECT_EQ(d[0].result, c.out ? c.out : c.in) << c.in;
+    }
+}
+
 TEST(UnmisreadUtf8Runs, JoinsSurrogatePairsAndKeepsLostBytesLost) {
     const diagnose::MisreadTable* latin1 = diagnose::FindMisreadTable("iso-8859-1");
     const diagnose::MisreadTable* cp1252 = diagnose::FindMisreadTable("windows-1252");
