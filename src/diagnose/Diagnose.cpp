@@ -170,11 +170,21 @@ std::size_t QpHighEscapes(std::string_view s) {
     return n;
 }
 
-// A shift into JIS X 0208 that lost its ESC.
+// A shift into JIS X 0208 that lost its ESC. Between an intact shift into
+// JIS X 0208 and the shift out, "$B" is a character (ぃ), not a remain.
 bool HasJisRemains(std::string_view s) {
-    for (std::size_t i = s.find('$'); i != std::string_view::npos && i + 1 < s.size();
-         i = s.find('$', i + 1)) {
-        if ((s[i + 1] == 'B' || s[i + 1] == '@') && (i == 0 || s[i - 1] != '\x1b')) return true;
+    bool bKanji = false;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\x1b' && i + 2 < s.size()) {
+            if (s[i + 1] == '$' && (s[i + 2] == 'B' || s[i + 2] == '@'))
+                bKanji = true;
+            else if (s[i + 1] == '(')
+                bKanji = false;
+            i += 2;
+        } else if (c == '$' && !bKanji && (s[i + 1] == 'B' || s[i + 1] == '@')) {
+            return true;
+        }
     }
     return false;
 }
@@ -678,10 +688,11 @@ int CountLines(std::string_view s) {
 }
 
 // The encoding that shows a text: judged on what changed when something did
-// (the rest is mostly ASCII around it), else on the text's first 64 KB.
+// (the rest is mostly ASCII around it), else on the text's lines that have
+// bytes beyond ASCII, which alone tell encodings apart.
 std::string DisplayEncoding(const ByteString& text,
                             const std::vector<std::pair<Offset, Offset>>& changed) {
-    constexpr std::size_t kSample = 1 << 16;
+    constexpr std::size_t kSample = 1 << 14;
     ByteString sample;
     for (const auto& [b, e] : changed) {
         if (sample.size() >= kSample) break;
@@ -694,14 +705,17 @@ std::string DisplayEncoding(const ByteString& text,
         sample.append(text, from, to - from);
         sample.push_back('\n');
     }
-    if (changed.empty()) {
-        std::size_t n = std::min(text.size(), kSample);
-        if (n < text.size()) {
-            const std::size_t nl = text.rfind('\n', n);
-            if (nl != ByteString::npos && nl > 0) n = nl + 1;
-        }
-        sample = text.substr(0, n);
+    for (std::size_t i = 0; changed.empty() && i < text.size() && sample.size() < kSample;) {
+        const std::size_t nl = text.find('\n', i);
+        const std::size_t end = nl == ByteString::npos ? text.size() : nl + 1;
+        const std::string_view line(text.data() + i, end - i);
+        if (!AllAscii(line) || line.find('\x1b') != std::string_view::npos) sample.append(line);
+        i = end;
     }
+    const bool bEsc = sample.find('\x1b') != ByteString::npos;
+    if (!bEsc && AllAscii(sample)) return "US-ASCII";
+    std::u32string chars;
+    if (!bEsc && diagnose::DecodeStrict(sample, "UTF-8", chars)) return "UTF-8";
     return BestReading(sample).encoding;
 }
 
