@@ -338,19 +338,32 @@ struct Candidate {
 // need it take their part of one recovery of the whole text. The recovery
 // keeps the length, so the part is the same bytes.
 struct WholeText {
-    static constexpr std::size_t kMaxWhole = std::size_t{1} << 20;
+    // A text the size of a message is recovered whole; a longer one (many
+    // messages in a row) in stretches of whole paragraphs of at least
+    // kStretch bytes, each only when a region in it needs it, so that a text
+    // with a few damaged messages does not pay for recovering all of it.
+    static constexpr std::size_t kWhole = std::size_t{1} << 14;
+    static constexpr std::size_t kStretch = std::size_t{1} << 11;
     const ByteString* text = nullptr;
-    std::size_t begin = 0;  // of the region being searched
-    std::map<int, ByteString> recovered;
+    std::vector<std::size_t> stretches;  // where each stretch begins; the first at 0
+    std::size_t begin = 0;               // of the region being searched
+    std::map<std::pair<std::size_t, int>, ByteString> recovered;
 
     ByteString Recover(const ByteString& region, const StrippedEncodingInfo& info) {
-        if (!text || text->size() > kMaxWhole) return RecoverStrippedHighBits(region, info.id);
-        auto it = recovered.find(static_cast<int>(info.id));
+        if (!text || stretches.empty()) return RecoverStrippedHighBits(region, info.id);
+        const std::size_t k =
+            static_cast<std::size_t>(std::upper_bound(stretches.begin(), stretches.end(), begin) -
+                                     stretches.begin()) -
+            1;
+        const std::size_t from = stretches[k];
+        const std::size_t to = k + 1 < stretches.size() ? stretches[k + 1] : text->size();
+        const auto key = std::make_pair(k, static_cast<int>(info.id));
+        auto it = recovered.find(key);
         if (it == recovered.end())
             it = recovered
-                     .emplace(static_cast<int>(info.id), RecoverStrippedHighBits(*text, info.id))
+                     .emplace(key, RecoverStrippedHighBits(text->substr(from, to - from), info.id))
                      .first;
-        return it->second.substr(begin, region.size());
+        return it->second.substr(begin - from, region.size());
     }
 };
 
@@ -775,7 +788,14 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     std::vector<RegionResult> regions;
     WholeText whole;
     whole.text = &text;
-    for (const Region& r : SplitRegions(text)) {
+    const std::vector<Region> split = SplitRegions(text);
+    for (const Region& r : split) {
+        const std::size_t at = static_cast<std::size_t>(r.begin);
+        if (whole.stretches.empty() ||
+            (text.size() > WholeText::kWhole && at - whole.stretches.back() >= WholeText::kStretch))
+            whole.stretches.push_back(at);
+    }
+    for (const Region& r : split) {
         RegionResult rr;
         rr.region = r;
         const std::string_view part(text.data() + r.begin,

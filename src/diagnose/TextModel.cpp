@@ -148,12 +148,35 @@ const TextModel::Slot* TextModel::FindUni(char32_t c, std::size_t& at) const {
     }
 }
 
+namespace {
+
+// Class and script of every BMP character, looked up rather than searched
+// for: scoring text asks for them at nearly every character.
+struct Kinds {
+    std::array<std::uint8_t, 0x10000> cls{};
+    std::array<std::uint8_t, 0x10000> script{};
+    Kinds() {
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            cls[c] = static_cast<std::uint8_t>(CharClass(c));
+            script[c] = static_cast<std::uint8_t>(ScriptOf(c));
+        }
+    }
+};
+const Kinds& BmpKinds() {
+    static const Kinds kinds;
+    return kinds;
+}
+int ClassOf(char32_t c) { return c < 0x10000 ? BmpKinds().cls[c] : CharClass(c); }
+int ScriptFor(char32_t c) { return c < 0x10000 ? BmpKinds().script[c] : ScriptOf(c); }
+
+}  // namespace
+
 double TextModel::SlowCost(char32_t prev, char32_t c) const {
     if (const Slot* s = Find(Key(prev, c))) return s->cost;
     std::size_t at = 0;
     const double bow = FindUni(prev, at) ? m_bow[at] : 0.0;
-    const int kp = CharClass(prev);
-    const int kc = CharClass(c);
+    const int kp = ClassOf(prev);
+    const int kc = ClassOf(c);
     // In its class, a character the training text never showed is as rare as
     // the class is large.
     const double inClass =
@@ -161,8 +184,8 @@ double TextModel::SlowCost(char32_t prev, char32_t c) const {
     // A word rarely changes script in its middle; Latin inside Japanese is
     // the one common exception.
     double change = 0;
-    const int a = ScriptOf(prev);
-    const int b = ScriptOf(c);
+    const int a = ScriptFor(prev);
+    const int b = ScriptFor(c);
     if (a && b && a != b) change = (a == 1 && b == 4) || (a == 4 && b == 1) ? 1.0 : 6.0;
     return bow + m_classNext[static_cast<std::size_t>(kp * kClasses + kc)] + inClass + change;
 }

@@ -63,28 +63,40 @@ UConverter* Strict(const char* icuName) {
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
-    out.clear();
-    out.reserve(n);
-    for (std::size_t i = 0; i < n;) {
+    out.resize(n);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++k) {
+        if (p[i] < 0x80) {
+            out[k] = p[i++];
+            continue;
+        }
         char32_t c = 0;
         const int len = DecodeUtf8Sequence(p + i, n - i, c);
-        if (len == 0) return false;
-        out.push_back(c);
+        if (len == 0) {
+            out.clear();
+            return false;
+        }
+        out[k] = c;
         i += static_cast<std::size_t>(len);
     }
+    out.resize(k);
     return true;
 }
 
 void AppendUtf32(const std::u16string& u, std::u32string& out) {
-    for (std::size_t i = 0; i < u.size(); ++i) {
+    const std::size_t start = out.size();
+    out.resize(start + u.size());
+    std::size_t k = start;
+    for (std::size_t i = 0; i < u.size(); ++i, ++k) {
         char32_t c = u[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 &&
             u[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
             ++i;
         }
-        out.push_back(c);
+        out[k] = c;
     }
+    out.resize(k);
 }
 
 // Encodes UTF-16 with a strict converter; false on any unmappable character.
