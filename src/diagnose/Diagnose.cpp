@@ -189,6 +189,26 @@ bool HasJisRemains(std::string_view s) {
     return false;
 }
 
+// Every shift into JIS X 0208 that lost its ESC shifted back out on its
+// line, as ISO-2022-JP has it: JIS that lost its ESC bytes, not text that
+// lost its high bits (where "$B" is a kana and "(B" a box-drawing piece).
+bool LooksJisLost(std::string_view s) {
+    std::size_t shifts = 0;
+    for (std::size_t i = s.find('$'); i != std::string_view::npos && i + 1 < s.size();
+         i = s.find('$', i + 1)) {
+        if ((s[i + 1] != 'B' && s[i + 1] != '@') || (i > 0 && s[i - 1] == '\x1b')) continue;
+        const std::size_t eol = s.find('\n', i);
+        const std::string_view rest =
+            s.substr(i + 2, eol == std::string_view::npos ? std::string_view::npos : eol - i - 2);
+        std::size_t back = std::string_view::npos;
+        for (const char* out : {"(B", "(J"}) back = std::min(back, rest.find(out));
+        if (back == std::string_view::npos) return false;
+        ++shifts;
+        i += 2 + back;
+    }
+    return shifts > 0;
+}
+
 bool HasStrayControls(std::string_view s) {
     for (unsigned char c : s) {
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1b) return true;
@@ -338,14 +358,13 @@ struct Candidate {
 // need it take their part of one recovery of the whole text. The recovery
 // keeps the length, so the part is the same bytes.
 struct WholeText {
-    // A text the size of a message is recovered whole; a longer one (many
-    // messages in a row) in stretches of whole paragraphs of at least
-    // kStretch bytes, each only when a region in it needs it, so that a text
-    // with a few damaged messages does not pay for recovering all of it.
+    // A text the size of a message is recovered whole; in a longer one
+    // (many messages in a row) each region that needs it is recovered on
+    // its own, so that a text with a few damaged messages does not pay for
+    // recovering all of it.
     static constexpr std::size_t kWhole = std::size_t{1} << 14;
-    static constexpr std::size_t kStretch = std::size_t{1} << 11;
     const ByteString* text = nullptr;
-    std::vector<std::size_t> stretches;  // where each stretch begins; the first at 0
+    std::vector<std::size_t> stretches;  // where each part recovered alone begins; the first at 0
     std::size_t begin = 0;               // of the region being searched
     std::map<std::pair<std::size_t, int>, ByteString> recovered;
 
@@ -386,7 +405,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
     // Stripped text has no ESC bytes, and is not made of quoted-printable
     // escapes of high bytes: those are other damage, undone first.
     const bool bOtherDamage =
-        s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size();
+        s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size() || LooksJisLost(s);
     const bool bStripped =
         (PerChar(reading) > kStrippedPerChar && high * 50 <= s.size()) || HasStrayControls(s);
     // Stripping happens on the way, to whatever the text was: its undoing
@@ -791,8 +810,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     const std::vector<Region> split = SplitRegions(text);
     for (const Region& r : split) {
         const std::size_t at = static_cast<std::size_t>(r.begin);
-        if (whole.stretches.empty() ||
-            (text.size() > WholeText::kWhole && at - whole.stretches.back() >= WholeText::kStretch))
+        if (whole.stretches.empty() || text.size() > WholeText::kWhole)
             whole.stretches.push_back(at);
     }
     for (const Region& r : split) {
