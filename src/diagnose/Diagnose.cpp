@@ -52,11 +52,16 @@ struct Reading {
     std::size_t chars = 0;
 };
 
-double CostOfChars(const std::u32string& chars) {
+constexpr double kNoLimit = 1e300;
+
+// Stops early, with a sum above `limit`, once the sum passes it.
+double CostOfChars(const std::u32string& chars, double limit = kNoLimit) {
     const TextModel& m = TextModel::BuiltIn();
     char32_t prev = '\n';
     double sum = 0;
-    for (char32_t c : chars) {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        if ((i & 63) == 63 && sum > limit) return sum;
         if (c == '\r') continue;
         if (c == '\t') c = ' ';
         sum += m.Cost(prev, c);
@@ -113,20 +118,27 @@ constexpr const char* kC1Step = "mojibake windows-1252 read as iso-8859-1";
 
 double PreferChar(char32_t prev, char32_t c) { return TextModel::BuiltIn().Cost(prev, c); }
 
-std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encoding) {
-    std::u32string chars;
+// Nothing when the bytes are not in the encoding, or cost more than `limit`.
+std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encoding,
+                              double limit = kNoLimit) {
+    thread_local std::u32string chars;
     if (!diagnose::DecodeStrict(bytes, encoding.c_str(), chars)) return std::nullopt;
-    return Reading{CostOfChars(chars), encoding, chars.size()};
+    const double cost = CostOfChars(chars, limit);
+    if (cost > limit) return std::nullopt;
+    return Reading{cost, encoding, chars.size()};
 }
 
-// The most plausible reading among `encodings` (all when empty).
-Reading BestReading(std::string_view bytes, const std::vector<std::string>* encodings = nullptr) {
+// The most plausible reading among `encodings` (all when empty); one with
+// no encoding when none costs `limit` or less.
+Reading BestReading(std::string_view bytes, const std::vector<std::string>* encodings = nullptr,
+                    double limit = kNoLimit) {
     const bool bEsc = bytes.find('\x1b') != std::string_view::npos;
     if (!encodings && !bEsc && AllAscii(bytes))
         return {CostOfAscii(bytes), "US-ASCII", bytes.size()};
     std::optional<Reading> best;
     auto consider = [&](const std::string& e) {
-        auto r = ReadAs(bytes, e);
+        // A reading that costs more than the best so far cannot win.
+        auto r = ReadAs(bytes, e, best ? std::min(limit, best->cost) : limit);
         if (r && (!best || r->cost < best->cost)) best = r;
     };
     if (encodings) {
@@ -136,8 +148,10 @@ Reading BestReading(std::string_view bytes, const std::vector<std::string>* enco
         return *best;
     }
     if (bEsc) consider("ISO-2022-JP");
-    if (auto u = ReadAs(bytes, "UTF-8")) {
-        if (!best || u->cost < best->cost) best = u;
+    std::u32string scratch;
+    if (diagnose::DecodeStrict(bytes, "UTF-8", scratch)) {
+        consider("UTF-8");
+        if (!best) return {1e300, "", 0};
         return *best;
     }
     for (const std::string& e : LegacyEncodings()) consider(e);
@@ -476,6 +490,9 @@ std::string EncodingLabel(const std::string& icu) {
     return l;
 }
 
+// The least any step costs (see StepCost).
+constexpr double kLeastStepCost = 1;
+
 // What a step costs before its result is judged: how rare that damage is.
 // UTF-8 misread as Windows-1252 or Latin-1 is by far the commonest mojibake;
 // the other tables, and misreads of legacy Japanese, need more evidence.
@@ -519,14 +536,28 @@ std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
     std::vector<Chain> frontier = {identity};
     for (int depth = 1; depth <= kMaxSteps && !frontier.empty(); ++depth) {
         std::vector<Chain> next;
+        // The totals of the best kBeam chains so far: a candidate that must
+        // cost more than the last of them cannot enter the beam, and its
+        // reading stops as soon as that is sure.
+        std::array<double, kBeam> beam;
+        beam.fill(kNoLimit);
         for (const Chain& from : frontier) {
             const std::string last = from.steps.empty() ? "" : from.steps.back();
+            double stepsSoFar = 0;
+            for (const std::string& st : from.steps) stepsSoFar += StepCost(st);
             for (Candidate& c : Expand(from.bytes, last, whole, from.reading)) {
-                Reading r = BestReading(c.bytes, c.readAs);
+                const double limit =
+                    beam.back() >= kNoLimit ? kNoLimit : beam.back() - stepsSoFar - kLeastStepCost;
+                Reading r = BestReading(c.bytes, c.readAs, limit);
                 if (r.encoding.empty()) continue;
                 Chain ch{from.steps, std::move(c.bytes), r};
                 ch.bTelling = from.steps.empty() && c.bTelling;
                 ch.steps.push_back(StepName(c, r));
+                const double total = ch.Total();
+                if (total < beam.back()) {
+                    beam.back() = total;
+                    std::sort(beam.begin(), beam.end());
+                }
                 next.push_back(std::move(ch));
             }
         }
