@@ -512,7 +512,8 @@ struct Chain {
     std::vector<std::string> steps;
     ByteString bytes;
     Reading reading;
-    bool bTelling = false;  // of a single misread step: see Candidate
+    bool bTelling = false;   // of a single misread step: see Candidate
+    double parentTotal = 0;  // of the chain one step shorter
     double Total() const {
         double t = reading.cost;
         for (const std::string& s : steps) t += StepCost(s);
@@ -552,6 +553,7 @@ std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
                 if (r.encoding.empty()) continue;
                 Chain ch{from.steps, std::move(c.bytes), r};
                 ch.bTelling = from.steps.empty() && c.bTelling;
+                ch.parentTotal = from.Total();
                 ch.steps.push_back(StepName(c, r));
                 const double total = ch.Total();
                 if (total < beam.back()) {
@@ -565,7 +567,12 @@ std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
                   [](const Chain& a, const Chain& b) { return a.Total() < b.Total(); });
         if (next.size() > kBeam) next.resize(kBeam);
         for (const Chain& c : next) all.push_back(c);
-        frontier = std::move(next);
+        // Only a step that made the text read better is worth building on:
+        // undoing real damage does, and the next undo starts from there.
+        frontier.clear();
+        for (Chain& c : next) {
+            if (c.Total() < c.parentTotal) frontier.push_back(std::move(c));
+        }
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const Chain& a, const Chain& b) { return a.Total() < b.Total(); });
