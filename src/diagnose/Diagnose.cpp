@@ -278,6 +278,8 @@ bool HasMisreadPair(std::string_view s) {
             b == 0xE2 && i + 2 < n &&
             (p[i + 1] == 0x94 || p[i + 1] == 0x95 || (p[i + 1] == 0x96 && p[i + 2] < 0xA0));
         if (bLow && bPrev && !(bBox && bPrevBox)) return true;
+        // A lead whose next byte a reader could not show.
+        if (bPrev && b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && p[i + 2] == 0xBD) return true;
         bPrev = bLow;
         bPrevBox = bBox;
         i += len;
@@ -450,10 +452,10 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
                 utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar, bCommon ? &stats : nullptr);
                 // No text has C1 controls: a reading that makes new ones
                 // read the text through the wrong table.
-                // Nor is text that only looks misread where it typed accents
-                // for marks.
-                const bool bTyped = stats.sequences > 0 && stats.typedAccents == stats.sequences;
-                if (utf8 && *utf8 != s && !(HasC1(*utf8) && !bC1) && !bTyped) {
+                // Nor is text whose only signs of a misread are ones text
+                // writes itself.
+                const bool bOwn = stats.sequences > 0 && stats.textsOwn == stats.sequences;
+                if (utf8 && *utf8 != s && !(HasC1(*utf8) && !bC1) && !bOwn) {
                     out.push_back({std::string("mojibake read as ") + t.name,
                                    std::move(*utf8),
                                    &kUtf8Only,

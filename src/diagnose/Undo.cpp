@@ -182,8 +182,10 @@ int Utf8Length(unsigned char lead) {
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Whether the misread sequence chars[at, at + n), whose bytes are `seq`,
-// is one that no text shows (see RunStats).
-bool IsTelling(const std::u32string& chars, std::size_t at, std::size_t n, const ByteString& seq) {
+// is one that no text shows (see RunStats). `bLost`: its second byte was
+// lost.
+bool IsTelling(const std::u32string& chars, std::size_t at, std::size_t n, const ByteString& seq,
+               bool bLost) {
     if (at == 0 || at + n >= chars.size() || seq.size() < 2) return false;
     const char32_t before = chars[at - 1];
     const char32_t after = chars[at + n];
@@ -193,20 +195,22 @@ bool IsTelling(const std::u32string& chars, std::size_t at, std::size_t n, const
     const unsigned char lead = static_cast<unsigned char>(seq[0]);
     const bool bCapital = lead >= 0xC2 && lead <= 0xDE && lead != 0xD7;
     if (!bCapital && lead != 0xE2) return false;
-    // The byte after the lead, as Windows-1252 shows it, is a symbol: not a
-    // letter (Š, œ, ª, µ, ...), and not a no-break space, soft hyphen,
-    // quotation mark, dash or ellipsis, which text puts after a word.
+    if (bLost) return true;
+    // The byte after the lead, as Windows-1252 shows it, is a symbol or a
+    // no-break space: not a letter (Š, œ, ª, µ, ...), and not a soft
+    // hyphen, quotation mark, dash or ellipsis, which text puts after a word.
     const unsigned char b = static_cast<unsigned char>(seq[1]);
     constexpr std::string_view kSymbols = "\x80\x83\x86\x87\x88\x89\x8B\x95\x98\x99\x9B";
     if (b < 0xA0) return kSymbols.find(static_cast<char>(b)) != std::string_view::npos;
-    return b != 0xA0 && b != 0xAA && b != 0xAD && b != 0xB5 && b != 0xBA;
+    return b != 0xAA && b != 0xAD && b != 0xB5 && b != 0xBA;
 }
 
-bool IsTypedAccents(const ByteString& seq) {
+// Whether the sequence is one that text writes itself (see RunStats).
+bool IsTextsOwn(const ByteString& seq) {
+    const auto* p = reinterpret_cast<const unsigned char*>(seq.data());
     auto accent = [](unsigned char b) {
         return b == 0xB4 || b == 0xA8 || b == 0xB8 || b == 0xAF || b == 0x88 || b == 0x98;
     };
-    const auto* p = reinterpret_cast<const unsigned char*>(seq.data());
     return seq.size() == 3 && p[0] >= 0xE0 && p[0] <= 0xEF && accent(p[1]) && accent(p[2]);
 }
 
@@ -305,6 +309,7 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
         if (len > 0 && validWith(seq, lost)) {
             std::size_t used = static_cast<std::size_t>(len);
             char32_t c = decoded[0];
+            const ByteString misread = stats ? seq : ByteString();
             if (lost >= 0) {
                 // Which byte was lost cannot be told: the character stays lost.
                 seq = "\xEF\xBF\xBD";
@@ -321,8 +326,8 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
             }
             if (stats) {
                 ++stats->sequences;
-                stats->telling += IsTelling(chars, i, used, seq);
-                stats->typedAccents += IsTypedAccents(seq);
+                stats->telling += IsTelling(chars, i, used, misread, lost == 1);
+                stats->textsOwn += IsTextsOwn(misread);
             }
             out += seq;
             undone += used;

@@ -45,15 +45,16 @@ struct RunStats {
     std::size_t left = 0;     // non-ASCII characters left as they were
     std::size_t telling = 0;  // sequences no text shows (see below)
     std::size_t sequences = 0;
-    std::size_t typedAccents = 0;  // sequences that text shows too (see below)
+    std::size_t textsOwn = 0;  // sequences that text writes itself (see below)
 };
-// A small letter followed by two spacing accents ("á´´", "é¨¨") is how
-// people type quotation marks and emphasis where the keyboard has none; as
-// a misread it would stand for rare characters only.
+// Text writes itself a small letter followed by two spacing accents ("á´´",
+// "é¨¨"), as people type quotation marks and emphasis where the keyboard
+// has none; as a misread it would stand for rare characters mostly.
 // A telling sequence sits inside a word, a letter before it and a small
 // letter after it, and its lead (a capital or the punctuation block's "â")
-// is followed by a symbol: "RÃ©sumÃ©", "HÃ´tel". Text writes a symbol after a
-// capital only at a word's end, or as a quotation mark, dash or apostrophe.
+// is followed by a symbol, a no-break space or a lost byte: "RÃ©sumÃ©",
+// "HÃ´tel". Text writes a symbol after a capital only at a word's end, or as
+// a quotation mark, dash or apostrophe.
 std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
                                             double (*prefer)(char32_t prev, char32_t c),
                                             RunStats* stats = nullptr);

@@ -212,6 +212,9 @@ TEST(Diagnose, ShortTextsByTheirSigns) {
         {"Meet me in R\xC3\x84\xC2\xAB" "ga.\n", "Meet me in R\xC4\xAB" "ga.\n"},
         // "à" whose no-break space became the space before the next word.
         {"et voil\xC3\x83  tout\n", "et voil\xC3\xA0 tout\n"},
+        // The same inside a word, and a byte that a reader could not show.
+        {"D\xC3\x83\xC2\xA0il\n", "D\xC3\xA0il\n"},
+        {"Po\xC3\x84\xEF\xBF\xBD" "et stran\n", "Po\xEF\xBF\xBD" "et stran\n"},
         // A symbol after a capital at a word's end, an apostrophe after one:
         // text writes both.
         {"ENFIN PARL\xC3\x89\xC2\xAE\n", nullptr},
