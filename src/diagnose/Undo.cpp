@@ -186,15 +186,20 @@ bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 // lost.
 bool IsTelling(const std::u32string& chars, std::size_t at, std::size_t n, const ByteString& seq,
                bool bLost) {
-    if (at == 0 || at + n >= chars.size() || seq.size() < 2) return false;
-    const char32_t before = chars[at - 1];
-    const char32_t after = chars[at + n];
-    if (!(IsAsciiLetter(before) || (before >= 0xC0 && before <= 0x24F)) ||
-        !(after >= 'a' && after <= 'z'))
-        return false;
+    if (seq.size() < 2) return false;
     const unsigned char lead = static_cast<unsigned char>(seq[0]);
     const bool bCapital = lead >= 0xC2 && lead <= 0xDE && lead != 0xD7;
     if (!bCapital && lead != 0xE2) return false;
+    // "â" before a symbol is not text anywhere; a capital before one is at
+    // a word's end.
+    if (lead != 0xE2) {
+        if (at == 0 || at + n >= chars.size()) return false;
+        const char32_t before = chars[at - 1];
+        const char32_t after = chars[at + n];
+        if (!(IsAsciiLetter(before) || (before >= 0xC0 && before <= 0x24F)) ||
+            !(after >= 'a' && after <= 'z'))
+            return false;
+    }
     if (bLost) return true;
     // The byte after the lead, as Windows-1252 shows it, is a symbol or a
     // no-break space: not a letter (Š, œ, ª, µ, ...), and not a soft

@@ -209,18 +209,29 @@ TEST(Diagnose, ShortTextsByTheirSigns) {
     };
     const Case cases[] = {
         // A capital and a symbol inside a word.
-        {"Meet me in R\xC3\x84\xC2\xAB" "ga.\n", "Meet me in R\xC4\xAB" "ga.\n"},
+        {"Meet me in R\xC3\x84\xC2\xAB"
+         "ga.\n",
+         "Meet me in R\xC4\xAB"
+         "ga.\n"},
         // "à" whose no-break space became the space before the next word.
         {"et voil\xC3\x83  tout\n", "et voil\xC3\xA0 tout\n"},
-        // The same inside a word, and a byte that a reader could not show.
+        // "à" inside a word, and a byte that a reader could not show.
         {"D\xC3\x83\xC2\xA0il\n", "D\xC3\xA0il\n"},
-        {"Po\xC3\x84\xEF\xBF\xBD" "et stran\n", "Po\xEF\xBF\xBD" "et stran\n"},
+        // "â" before a symbol, wherever it stands.
+        {"Aku rindu sekali pada kampung halaman dan keluargaku\xC3\xA2\xE2\x84\xA2\xC2\xAB~\n",
+         "Aku rindu sekali pada kampung halaman dan keluargaku\xE2\x99\xAB~\n"},
+        {"Po\xC3\x84\xEF\xBF\xBD"
+         "et stran\n",
+         "Po\xEF\xBF\xBD"
+         "et stran\n"},
         // A symbol after a capital at a word's end, an apostrophe after one:
         // text writes both.
         {"ENFIN PARL\xC3\x89\xC2\xAE\n", nullptr},
         {"Hear CAF\xC3\x89\xE2\x80\x99s new album\n", nullptr},
         // A misread sign beside a character that is not misread.
-        {"Hansen \xE2\x80\x93 Dr\xC3\x83\xC2\xA5" "ber\n", nullptr},
+        {"Hansen \xE2\x80\x93 Dr\xC3\x83\xC2\xA5"
+         "ber\n",
+         nullptr},
         // Accents typed as quotation marks.
         {"ele disse ``vamos pra l\xC3\xA1\xC2\xB4\xC2\xB4 agora\n", nullptr},
     };
