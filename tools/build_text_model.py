@@ -49,6 +49,9 @@ PACKAGES = [
     "debian-reference-ja", "debian-reference-en",
     "libc-l10n", "util-linux-locales", "gnupg-l10n", "coreutils", "tar", "apt", "dpkg",
     "gettext", "diffutils", "wget", "grep", "sed", "findutils", "bash", "e2fsprogs-l10n",
+    # The toolkit catalogues reach the languages the others barely have
+    # (Latvian, Lithuanian, Estonian, Greek, ...): LGPL.
+    "libglib2.0-data", "libgtk-3-common",
 ]
 
 BLOCK_TAGS = re.compile(r"<\s*/?\s*(p|div|br|li|tr|td|th|h[1-6]|pre|dt|dd|title|table|ul|ol|dl|blockquote|section)\b[^>]*>", re.I)
@@ -116,7 +119,9 @@ def collect(root):
 
 
 # (first, last, class): the first range that holds a code point gives its class.
+# A no-break space stands where a space would.
 CLASS_RANGES = [
+    (0xA0, 0xA0, 1),
     (0x0A, 0x0A, 0), (0x09, 0x09, 1), (0x20, 0x20, 1), (0x30, 0x39, 2), (0x41, 0x5A, 3),
     (0x61, 0x7A, 4), (0x00, 0x1F, 6), (0x7F, 0x9F, 6), (0x21, 0x7E, 5),
     (0xD7, 0xD7, 7), (0xF7, 0xF7, 7), (0xA0, 0xBF, 7), (0xC0, 0xDE, 8), (0xDF, 0xFF, 9),

@@ -30,6 +30,7 @@ constexpr double kMargin = 10.0;
 // Two readings of a long text differ by chance in proportion to the square
 // root of its length; the margin grows with it.
 constexpr double kMarginPerRootChar = 0.5;
+constexpr double kTellingMargin = 2.0;
 // Per character, above this the text as it stands reads so badly that the
 // costly readings (ROT13, stripped high bits, double-byte misreads) are tried.
 constexpr double kOddPerChar = 3.8;
@@ -51,11 +52,16 @@ struct Reading {
     std::size_t chars = 0;
 };
 
-double CostOfChars(const std::u32string& chars) {
+constexpr double kNoLimit = 1e300;
+
+// Stops early, with a sum above `limit`, once the sum passes it.
+double CostOfChars(const std::u32string& chars, double limit = kNoLimit) {
     const TextModel& m = TextModel::BuiltIn();
     char32_t prev = '\n';
     double sum = 0;
-    for (char32_t c : chars) {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        if ((i & 63) == 63 && sum > limit) return sum;
         if (c == '\r') continue;
         if (c == '\t') c = ' ';
         sum += m.Cost(prev, c);
@@ -112,20 +118,27 @@ constexpr const char* kC1Step = "mojibake windows-1252 read as iso-8859-1";
 
 double PreferChar(char32_t prev, char32_t c) { return TextModel::BuiltIn().Cost(prev, c); }
 
-std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encoding) {
-    std::u32string chars;
+// Nothing when the bytes are not in the encoding, or cost more than `limit`.
+std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encoding,
+                              double limit = kNoLimit) {
+    thread_local std::u32string chars;
     if (!diagnose::DecodeStrict(bytes, encoding.c_str(), chars)) return std::nullopt;
-    return Reading{CostOfChars(chars), encoding, chars.size()};
+    const double cost = CostOfChars(chars, limit);
+    if (cost > limit) return std::nullopt;
+    return Reading{cost, encoding, chars.size()};
 }
 
-// The most plausible reading among `encodings` (all when empty).
-Reading BestReading(std::string_view bytes, const std::vector<std::string>* encodings = nullptr) {
+// The most plausible reading among `encodings` (all when empty); one with
+// no encoding when none costs `limit` or less.
+Reading BestReading(std::string_view bytes, const std::vector<std::string>* encodings = nullptr,
+                    double limit = kNoLimit) {
     const bool bEsc = bytes.find('\x1b') != std::string_view::npos;
     if (!encodings && !bEsc && AllAscii(bytes))
         return {CostOfAscii(bytes), "US-ASCII", bytes.size()};
     std::optional<Reading> best;
     auto consider = [&](const std::string& e) {
-        auto r = ReadAs(bytes, e);
+        // A reading that costs more than the best so far cannot win.
+        auto r = ReadAs(bytes, e, best ? std::min(limit, best->cost) : limit);
         if (r && (!best || r->cost < best->cost)) best = r;
     };
     if (encodings) {
@@ -135,8 +148,10 @@ Reading BestReading(std::string_view bytes, const std::vector<std::string>* enco
         return *best;
     }
     if (bEsc) consider("ISO-2022-JP");
-    if (auto u = ReadAs(bytes, "UTF-8")) {
-        if (!best || u->cost < best->cost) best = u;
+    std::u32string scratch;
+    if (diagnose::DecodeStrict(bytes, "UTF-8", scratch)) {
+        consider("UTF-8");
+        if (!best) return {1e300, "", 0};
         return *best;
     }
     for (const std::string& e : LegacyEncodings()) consider(e);
@@ -169,13 +184,43 @@ std::size_t QpHighEscapes(std::string_view s) {
     return n;
 }
 
-// A shift into JIS X 0208 that lost its ESC.
+// A shift into JIS X 0208 that lost its ESC. Between an intact shift into
+// JIS X 0208 and the shift out, "$B" is a character (ぃ), not a remain.
 bool HasJisRemains(std::string_view s) {
-    for (std::size_t i = s.find('$'); i != std::string_view::npos && i + 1 < s.size();
-         i = s.find('$', i + 1)) {
-        if ((s[i + 1] == 'B' || s[i + 1] == '@') && (i == 0 || s[i - 1] != '\x1b')) return true;
+    bool bKanji = false;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\x1b' && i + 2 < s.size()) {
+            if (s[i + 1] == '$' && (s[i + 2] == 'B' || s[i + 2] == '@'))
+                bKanji = true;
+            else if (s[i + 1] == '(')
+                bKanji = false;
+            i += 2;
+        } else if (c == '$' && !bKanji && (s[i + 1] == 'B' || s[i + 1] == '@')) {
+            return true;
+        }
     }
     return false;
+}
+
+// Every shift into JIS X 0208 that lost its ESC shifted back out on its
+// line, as ISO-2022-JP has it: JIS that lost its ESC bytes, not text that
+// lost its high bits (where "$B" is a kana and "(B" a box-drawing piece).
+bool LooksJisLost(std::string_view s) {
+    std::size_t shifts = 0;
+    for (std::size_t i = s.find('$'); i != std::string_view::npos && i + 1 < s.size();
+         i = s.find('$', i + 1)) {
+        if ((s[i + 1] != 'B' && s[i + 1] != '@') || (i > 0 && s[i - 1] == '\x1b')) continue;
+        const std::size_t eol = s.find('\n', i);
+        const std::string_view rest =
+            s.substr(i + 2, eol == std::string_view::npos ? std::string_view::npos : eol - i - 2);
+        std::size_t back = std::string_view::npos;
+        for (const char* out : {"(B", "(J"}) back = std::min(back, rest.find(out));
+        if (back == std::string_view::npos) return false;
+        ++shifts;
+        i += 2 + back;
+    }
+    return shifts > 0;
 }
 
 bool HasStrayControls(std::string_view s) {
@@ -202,26 +247,48 @@ bool IsOdd(const Reading& r, std::string_view bytes) {
 // Whether two characters of the single-byte tables' upper halves (Latin,
 // Greek, Cyrillic, punctuation, box drawing: all below U+2600) stand next to
 // each other, as every misread UTF-8 sequence makes them; text in CJK
-// scripts, which has none, is not read through those tables at all.
+// scripts, which has none, is not read through those tables at all. Two
+// box-drawing characters together are line art: a misread of a letter puts
+// a box-drawing lead beside a letter or a symbol nearly always.
 bool HasMisreadPair(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     bool bPrev = false;
+    bool bPrevBox = false;
+    // A capital of the leads' range after a small letter, then a space:
+    // "voilÃ ", where the no-break space that ended "à" became a space.
+    int smallThenLead = 0;
     for (std::size_t i = 0; i < n;) {
         const unsigned char b = p[i];
         if (b < 0x80) {
+            if (b == ' ' && smallThenLead == 2) return true;
+            smallThenLead = b >= 'a' && b <= 'z' ? 1 : 0;
             bPrev = false;
             ++i;
             continue;
         }
+        smallThenLead = smallThenLead == 1 && b == 0xC3 && i + 1 < n && p[i + 1] >= 0x82 &&
+                                p[i + 1] <= 0x9E && p[i + 1] != 0x97
+                            ? 2
+                            : 0;
         std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         const bool bLow = (b >= 0xC2 && b <= 0xDF) || (b == 0xE2 && i + 1 < n && p[i + 1] < 0x98);
-        if (bLow && bPrev) return true;
+        // U+2500..U+259F: box drawing and block elements.
+        const bool bBox =
+            b == 0xE2 && i + 2 < n &&
+            (p[i + 1] == 0x94 || p[i + 1] == 0x95 || (p[i + 1] == 0x96 && p[i + 2] < 0xA0));
+        if (bLow && bPrev && !(bBox && bPrevBox)) return true;
+        // A lead whose next byte a reader could not show.
+        if (bPrev && b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && p[i + 2] == 0xBD) return true;
         bPrev = bLow;
+        bPrevBox = bBox;
         i += len;
     }
     return false;
 }
+
+// UTF-8 of C1 controls (U+0080..U+009F).
+bool HasC1(std::string_view s);
 
 // Characters that misreading as a double-byte table leaves: half-width
 // katakana, and replacement characters where bytes formed nothing.
@@ -298,6 +365,8 @@ struct Candidate {
     ByteString bytes;
     const std::vector<std::string>* readAs = nullptr;  // restricts the reading
     std::vector<std::string> own;
+    bool bTelling =
+        false;  // a misread that explains every non-ASCII character, with a sign no text shows
 };
 
 // Every single step that changes s, without judging it.
@@ -305,19 +374,31 @@ struct Candidate {
 // need it take their part of one recovery of the whole text. The recovery
 // keeps the length, so the part is the same bytes.
 struct WholeText {
-    static constexpr std::size_t kMaxWhole = std::size_t{1} << 20;
+    // A text the size of a message is recovered whole; in a longer one
+    // (many messages in a row) each region that needs it is recovered on
+    // its own, so that a text with a few damaged messages does not pay for
+    // recovering all of it.
+    static constexpr std::size_t kWhole = std::size_t{1} << 14;
     const ByteString* text = nullptr;
-    std::size_t begin = 0;  // of the region being searched
-    std::map<int, ByteString> recovered;
+    std::vector<std::size_t> stretches;  // where each part recovered alone begins; the first at 0
+    std::size_t begin = 0;               // of the region being searched
+    std::map<std::pair<std::size_t, int>, ByteString> recovered;
 
     ByteString Recover(const ByteString& region, const StrippedEncodingInfo& info) {
-        if (!text || text->size() > kMaxWhole) return RecoverStrippedHighBits(region, info.id);
-        auto it = recovered.find(static_cast<int>(info.id));
+        if (!text || stretches.empty()) return RecoverStrippedHighBits(region, info.id);
+        const std::size_t k =
+            static_cast<std::size_t>(std::upper_bound(stretches.begin(), stretches.end(), begin) -
+                                     stretches.begin()) -
+            1;
+        const std::size_t from = stretches[k];
+        const std::size_t to = k + 1 < stretches.size() ? stretches[k + 1] : text->size();
+        const auto key = std::make_pair(k, static_cast<int>(info.id));
+        auto it = recovered.find(key);
         if (it == recovered.end())
             it = recovered
-                     .emplace(static_cast<int>(info.id), RecoverStrippedHighBits(*text, info.id))
+                     .emplace(key, RecoverStrippedHighBits(text->substr(from, to - from), info.id))
                      .first;
-        return it->second.substr(begin, region.size());
+        return it->second.substr(begin - from, region.size());
     }
 };
 
@@ -340,7 +421,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
     // Stripped text has no ESC bytes, and is not made of quoted-printable
     // escapes of high bytes: those are other damage, undone first.
     const bool bOtherDamage =
-        s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size();
+        s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size() || LooksJisLost(s);
     const bool bStripped =
         (PerChar(reading) > kStrippedPerChar && high * 50 <= s.size()) || HasStrayControls(s);
     // Stripping happens on the way, to whatever the text was: its undoing
@@ -354,6 +435,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
         }
     }
     const bool bPairs = high > 0 && HasMisreadPair(s);
+    const bool bC1 = high > 0 && HasC1(s);
     if (high > 0) {
         std::size_t count = 0;
         const diagnose::MisreadTable* tables = diagnose::MisreadTables(count);
@@ -363,12 +445,22 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             if (diagnose::IsSingleByte(t) && !bPairs) continue;
             std::optional<ByteString> utf8;
             if (diagnose::IsSingleByte(t)) {
-                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar);
-                if (utf8 && *utf8 != s) {
+                // The signs are judged as Windows-1252 shows the bytes.
+                const bool bCommon = std::strcmp(t.name, "windows-1252") == 0 ||
+                                     std::strcmp(t.name, "iso-8859-1") == 0;
+                diagnose::RunStats stats;
+                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar, bCommon ? &stats : nullptr);
+                // No text has C1 controls: a reading that makes new ones
+                // read the text through the wrong table.
+                // Nor is text whose only signs of a misread are ones text
+                // writes itself.
+                const bool bOwn = stats.sequences > 0 && stats.textsOwn == stats.sequences;
+                if (utf8 && *utf8 != s && !(HasC1(*utf8) && !bC1) && !bOwn) {
                     out.push_back({std::string("mojibake read as ") + t.name,
                                    std::move(*utf8),
                                    &kUtf8Only,
-                                   {}});
+                                   {},
+                                   stats.telling > 0 && stats.left == 0});
                 }
             }
             auto r = diagnose::Unmisread(s, t);
@@ -400,6 +492,9 @@ std::string EncodingLabel(const std::string& icu) {
     return l;
 }
 
+// The least any step costs (see StepCost).
+constexpr double kLeastStepCost = 1;
+
 // What a step costs before its result is judged: how rare that damage is.
 // UTF-8 misread as Windows-1252 or Latin-1 is by far the commonest mojibake;
 // the other tables, and misreads of legacy Japanese, need more evidence.
@@ -419,6 +514,8 @@ struct Chain {
     std::vector<std::string> steps;
     ByteString bytes;
     Reading reading;
+    bool bTelling = false;   // of a single misread step: see Candidate
+    double parentTotal = 0;  // of the chain one step shorter
     double Total() const {
         double t = reading.cost;
         for (const std::string& s : steps) t += StepCost(s);
@@ -442,13 +539,29 @@ std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
     std::vector<Chain> frontier = {identity};
     for (int depth = 1; depth <= kMaxSteps && !frontier.empty(); ++depth) {
         std::vector<Chain> next;
+        // The totals of the best kBeam chains so far: a candidate that must
+        // cost more than the last of them cannot enter the beam, and its
+        // reading stops as soon as that is sure.
+        std::array<double, kBeam> beam;
+        beam.fill(kNoLimit);
         for (const Chain& from : frontier) {
             const std::string last = from.steps.empty() ? "" : from.steps.back();
+            double stepsSoFar = 0;
+            for (const std::string& st : from.steps) stepsSoFar += StepCost(st);
             for (Candidate& c : Expand(from.bytes, last, whole, from.reading)) {
-                Reading r = BestReading(c.bytes, c.readAs);
+                const double limit =
+                    beam.back() >= kNoLimit ? kNoLimit : beam.back() - stepsSoFar - kLeastStepCost;
+                Reading r = BestReading(c.bytes, c.readAs, limit);
                 if (r.encoding.empty()) continue;
                 Chain ch{from.steps, std::move(c.bytes), r};
+                ch.bTelling = from.steps.empty() && c.bTelling;
+                ch.parentTotal = from.Total();
                 ch.steps.push_back(StepName(c, r));
+                const double total = ch.Total();
+                if (total < beam.back()) {
+                    beam.back() = total;
+                    std::sort(beam.begin(), beam.end());
+                }
                 next.push_back(std::move(ch));
             }
         }
@@ -456,7 +569,12 @@ std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
                   [](const Chain& a, const Chain& b) { return a.Total() < b.Total(); });
         if (next.size() > kBeam) next.resize(kBeam);
         for (const Chain& c : next) all.push_back(c);
-        frontier = std::move(next);
+        // Only a step that made the text read better is worth building on:
+        // undoing real damage does, and the next undo starts from there.
+        frontier.clear();
+        for (Chain& c : next) {
+            if (c.Total() < c.parentTotal) frontier.push_back(std::move(c));
+        }
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const Chain& a, const Chain& b) { return a.Total() < b.Total(); });
@@ -621,6 +739,10 @@ double MarginFor(const Chain& c, double identityCost) {
     // C1 controls are never text: showing them as what they stood for needs
     // no more than a plain margin.
     if (c.steps.size() == 1 && c.steps[0] == kC1Step) return kMargin;
+    // A misread that explains all the non-ASCII characters and shows a sign
+    // no text does needs only to read better: the signs are the evidence
+    // that a short text cannot give the model.
+    if (c.steps.size() == 1 && c.bTelling) return kTellingMargin;
     double margin = kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(c.reading.chars));
     for (const std::string& s : c.steps) {
         if (s == "rot13" || s.rfind("recover ", 0) == 0)
@@ -638,10 +760,11 @@ int CountLines(std::string_view s) {
 }
 
 // The encoding that shows a text: judged on what changed when something did
-// (the rest is mostly ASCII around it), else on the text's first 64 KB.
+// (the rest is mostly ASCII around it), else on the text's lines that have
+// bytes beyond ASCII, which alone tell encodings apart.
 std::string DisplayEncoding(const ByteString& text,
                             const std::vector<std::pair<Offset, Offset>>& changed) {
-    constexpr std::size_t kSample = 1 << 16;
+    constexpr std::size_t kSample = 1 << 14;
     ByteString sample;
     for (const auto& [b, e] : changed) {
         if (sample.size() >= kSample) break;
@@ -654,14 +777,17 @@ std::string DisplayEncoding(const ByteString& text,
         sample.append(text, from, to - from);
         sample.push_back('\n');
     }
-    if (changed.empty()) {
-        std::size_t n = std::min(text.size(), kSample);
-        if (n < text.size()) {
-            const std::size_t nl = text.rfind('\n', n);
-            if (nl != ByteString::npos && nl > 0) n = nl + 1;
-        }
-        sample = text.substr(0, n);
+    for (std::size_t i = 0; changed.empty() && i < text.size() && sample.size() < kSample;) {
+        const std::size_t nl = text.find('\n', i);
+        const std::size_t end = nl == ByteString::npos ? text.size() : nl + 1;
+        const std::string_view line(text.data() + i, end - i);
+        if (!AllAscii(line) || line.find('\x1b') != std::string_view::npos) sample.append(line);
+        i = end;
     }
+    const bool bEsc = sample.find('\x1b') != ByteString::npos;
+    if (!bEsc && AllAscii(sample)) return "US-ASCII";
+    std::u32string chars;
+    if (!bEsc && diagnose::DecodeStrict(sample, "UTF-8", chars)) return "UTF-8";
     return BestReading(sample).encoding;
 }
 
@@ -721,7 +847,13 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     std::vector<RegionResult> regions;
     WholeText whole;
     whole.text = &text;
-    for (const Region& r : SplitRegions(text)) {
+    const std::vector<Region> split = SplitRegions(text);
+    for (const Region& r : split) {
+        const std::size_t at = static_cast<std::size_t>(r.begin);
+        if (whole.stretches.empty() || text.size() > WholeText::kWhole)
+            whole.stretches.push_back(at);
+    }
+    for (const Region& r : split) {
         RegionResult rr;
         rr.region = r;
         const std::string_view part(text.data() + r.begin,

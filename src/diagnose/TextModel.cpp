@@ -46,14 +46,17 @@ int CharClass(char32_t c) {
         char32_t lo, hi;
         int k;
     };
+    // The first range that holds a character gives its class; a no-break
+    // space stands where a space would.
     static constexpr Range kRanges[] = {
-        {0x0A, 0x0A, 0},      {0x09, 0x09, 1},      {0x20, 0x20, 1},      {0x30, 0x39, 2},
-        {0x41, 0x5A, 3},      {0x61, 0x7A, 4},      {0x00, 0x1F, 6},      {0x7F, 0x9F, 6},
-        {0x21, 0x7E, 5},      {0xD7, 0xD7, 7},      {0xF7, 0xF7, 7},      {0xA0, 0xBF, 7},
-        {0xC0, 0xDE, 8},      {0xDF, 0xFF, 9},      {0x100, 0x24F, 10},   {0x250, 0x36F, 11},
-        {0x370, 0x3FF, 12},   {0x400, 0x52F, 13},   {0x530, 0x1FFF, 14},  {0x2000, 0x206F, 15},
-        {0x2070, 0x2FFF, 16}, {0x3000, 0x303F, 17}, {0x3040, 0x30FF, 18}, {0x3400, 0x9FFF, 19},
-        {0xAC00, 0xD7A3, 20}, {0xFF00, 0xFFEF, 21}, {0xFFFD, 0xFFFD, 22}, {0xE000, 0xF8FF, 22},
+        {0xA0, 0xA0, 1},      {0x0A, 0x0A, 0},      {0x09, 0x09, 1},      {0x20, 0x20, 1},
+        {0x30, 0x39, 2},      {0x41, 0x5A, 3},      {0x61, 0x7A, 4},      {0x00, 0x1F, 6},
+        {0x7F, 0x9F, 6},      {0x21, 0x7E, 5},      {0xD7, 0xD7, 7},      {0xF7, 0xF7, 7},
+        {0xA0, 0xBF, 7},      {0xC0, 0xDE, 8},      {0xDF, 0xFF, 9},      {0x100, 0x24F, 10},
+        {0x250, 0x36F, 11},   {0x370, 0x3FF, 12},   {0x400, 0x52F, 13},   {0x530, 0x1FFF, 14},
+        {0x2000, 0x206F, 15}, {0x2070, 0x2FFF, 16}, {0x3000, 0x303F, 17}, {0x3040, 0x30FF, 18},
+        {0x3400, 0x9FFF, 19}, {0xAC00, 0xD7A3, 20}, {0xFF00, 0xFFEF, 21}, {0xFFFD, 0xFFFD, 22},
+        {0xE000, 0xF8FF, 22},
     };
     for (const Range& r : kRanges) {
         if (c >= r.lo && c <= r.hi) return r.k;
@@ -145,12 +148,35 @@ const TextModel::Slot* TextModel::FindUni(char32_t c, std::size_t& at) const {
     }
 }
 
+namespace {
+
+// Class and script of every BMP character, looked up rather than searched
+// for: scoring text asks for them at nearly every character.
+struct Kinds {
+    std::array<std::uint8_t, 0x10000> cls{};
+    std::array<std::uint8_t, 0x10000> script{};
+    Kinds() {
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            cls[c] = static_cast<std::uint8_t>(CharClass(c));
+            script[c] = static_cast<std::uint8_t>(ScriptOf(c));
+        }
+    }
+};
+const Kinds& BmpKinds() {
+    static const Kinds kinds;
+    return kinds;
+}
+int ClassOf(char32_t c) { return c < 0x10000 ? BmpKinds().cls[c] : CharClass(c); }
+int ScriptFor(char32_t c) { return c < 0x10000 ? BmpKinds().script[c] : ScriptOf(c); }
+
+}  // namespace
+
 double TextModel::SlowCost(char32_t prev, char32_t c) const {
     if (const Slot* s = Find(Key(prev, c))) return s->cost;
     std::size_t at = 0;
     const double bow = FindUni(prev, at) ? m_bow[at] : 0.0;
-    const int kp = CharClass(prev);
-    const int kc = CharClass(c);
+    const int kp = ClassOf(prev);
+    const int kc = ClassOf(c);
     // In its class, a character the training text never showed is as rare as
     // the class is large.
     const double inClass =
@@ -158,8 +184,8 @@ double TextModel::SlowCost(char32_t prev, char32_t c) const {
     // A word rarely changes script in its middle; Latin inside Japanese is
     // the one common exception.
     double change = 0;
-    const int a = ScriptOf(prev);
-    const int b = ScriptOf(c);
+    const int a = ScriptFor(prev);
+    const int b = ScriptFor(c);
     if (a && b && a != b) change = (a == 1 && b == 4) || (a == 4 && b == 1) ? 1.0 : 6.0;
     return bow + m_classNext[static_cast<std::size_t>(kp * kClasses + kc)] + inClass + change;
 }

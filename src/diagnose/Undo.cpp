@@ -63,28 +63,40 @@ UConverter* Strict(const char* icuName) {
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
-    out.clear();
-    out.reserve(n);
-    for (std::size_t i = 0; i < n;) {
+    out.resize(n);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++k) {
+        if (p[i] < 0x80) {
+            out[k] = p[i++];
+            continue;
+        }
         char32_t c = 0;
         const int len = DecodeUtf8Sequence(p + i, n - i, c);
-        if (len == 0) return false;
-        out.push_back(c);
+        if (len == 0) {
+            out.clear();
+            return false;
+        }
+        out[k] = c;
         i += static_cast<std::size_t>(len);
     }
+    out.resize(k);
     return true;
 }
 
 void AppendUtf32(const std::u16string& u, std::u32string& out) {
-    for (std::size_t i = 0; i < u.size(); ++i) {
+    const std::size_t start = out.size();
+    out.resize(start + u.size());
+    std::size_t k = start;
+    for (std::size_t i = 0; i < u.size(); ++i, ++k) {
         char32_t c = u[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 &&
             u[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
             ++i;
         }
-        out.push_back(c);
+        out[k] = c;
     }
+    out.resize(k);
 }
 
 // Encodes UTF-16 with a strict converter; false on any unmappable character.
@@ -167,6 +179,46 @@ int Utf8Length(unsigned char lead) {
     return 0;
 }
 
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the misread sequence chars[at, at + n), whose bytes are `seq`,
+// is one that no text shows (see RunStats). `bLost`: its second byte was
+// lost.
+bool IsTelling(const std::u32string& chars, std::size_t at, std::size_t n, const ByteString& seq,
+               bool bLost) {
+    if (seq.size() < 2) return false;
+    const unsigned char lead = static_cast<unsigned char>(seq[0]);
+    const bool bCapital = lead >= 0xC2 && lead <= 0xDE && lead != 0xD7;
+    if (!bCapital && lead != 0xE2) return false;
+    // "â" before a symbol is not text anywhere; a capital before one is at
+    // a word's end.
+    if (lead != 0xE2) {
+        if (at == 0 || at + n >= chars.size()) return false;
+        const char32_t before = chars[at - 1];
+        const char32_t after = chars[at + n];
+        if (!(IsAsciiLetter(before) || (before >= 0xC0 && before <= 0x24F)) ||
+            !(after >= 'a' && after <= 'z'))
+            return false;
+    }
+    if (bLost) return true;
+    // The byte after the lead, as Windows-1252 shows it, is a symbol or a
+    // no-break space: not a letter (Š, œ, ª, µ, ...), and not a soft
+    // hyphen, quotation mark, dash or ellipsis, which text puts after a word.
+    const unsigned char b = static_cast<unsigned char>(seq[1]);
+    constexpr std::string_view kSymbols = "\x80\x83\x86\x87\x88\x89\x8B\x95\x98\x99\x9B";
+    if (b < 0xA0) return kSymbols.find(static_cast<char>(b)) != std::string_view::npos;
+    return b != 0xAA && b != 0xAD && b != 0xB5 && b != 0xBA;
+}
+
+// Whether the sequence is one that text writes itself (see RunStats).
+bool IsTextsOwn(const ByteString& seq) {
+    const auto* p = reinterpret_cast<const unsigned char*>(seq.data());
+    auto accent = [](unsigned char b) {
+        return b == 0xB4 || b == 0xA8 || b == 0xB8 || b == 0xAF || b == 0x88 || b == 0x98;
+    };
+    return seq.size() == 3 && p[0] >= 0xE0 && p[0] <= 0xEF && accent(p[1]) && accent(p[2]);
+}
+
 }  // namespace
 
 bool IsSingleByte(const MisreadTable& t) {
@@ -174,7 +226,8 @@ bool IsSingleByte(const MisreadTable& t) {
 }
 
 std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
-                                            double (*prefer)(char32_t prev, char32_t c)) {
+                                            double (*prefer)(char32_t prev, char32_t c),
+                                            RunStats* stats) {
     std::u32string chars;
     if (!IsSingleByte(table) || !DecodeUtf8(text, chars)) return std::nullopt;
     const ByteTable& bt = TableOf(table);
@@ -201,7 +254,12 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
             const char32_t c = chars[i + k];
             if (byteOf(c, b) && b >= 0x80 && b <= 0xBF) {
                 seq.push_back(static_cast<char>(b));
-            } else if (c == 0xFFFD && lost < 0 && !bt.unassigned.empty()) {
+            } else if ((c == 0xFFFD || (c == '?' && k == len - 1 && k >= 2)) && lost < 0 &&
+                       !bt.unassigned.empty()) {
+                // A decoder that could not show a byte wrote U+FFFD, or a
+                // lossy one "?". A "?" counts only as the last byte of a
+                // sequence already under way: after a lone lead byte it is
+                // as likely a question after a capital letter.
                 lost = k;
                 seq.push_back('\x80');
             } else if (c == ' ' && k == len - 1 && nbsp >= 0x80 && nbsp <= 0xBF) {
@@ -231,9 +289,32 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
         int lost = -1;
         int space = -1;
         const int len = sequenceAt(i, seq, lost, space);
+        if (len == 3 && lost < 0 && space < 0 && static_cast<unsigned char>(seq[0]) == 0xED &&
+            static_cast<unsigned char>(seq[1]) >= 0xA0 &&
+            static_cast<unsigned char>(seq[1]) <= 0xAF) {
+            // A high surrogate written as its own sequence (CESU-8, as some
+            // systems write characters beyond the BMP): with the low one
+            // after it, it is one character.
+            ByteString low;
+            int lostLow = -1;
+            int spaceLow = -1;
+            if (i + 3 < chars.size() && sequenceAt(i + 3, low, lostLow, spaceLow) == 3 &&
+                lostLow < 0 && spaceLow < 0 && static_cast<unsigned char>(low[0]) == 0xED &&
+                static_cast<unsigned char>(low[1]) >= 0xB0) {
+                const char32_t hi = (static_cast<unsigned char>(seq[1]) & 0x0F) << 6 |
+                                    (static_cast<unsigned char>(seq[2]) & 0x3F);
+                const char32_t lo = (static_cast<unsigned char>(low[1]) & 0x0F) << 6 |
+                                    (static_cast<unsigned char>(low[2]) & 0x3F);
+                AppendUtf8(0x10000 + (hi << 10) + lo, out);
+                undone += 6;
+                i += 6;
+                continue;
+            }
+        }
         if (len > 0 && validWith(seq, lost)) {
             std::size_t used = static_cast<std::size_t>(len);
             char32_t c = decoded[0];
+            const ByteString misread = stats ? seq : ByteString();
             if (lost >= 0) {
                 // Which byte was lost cannot be told: the character stays lost.
                 seq = "\xEF\xBF\xBD";
@@ -244,8 +325,14 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
                 const char32_t next = i + used < chars.size() ? chars[i + used] : U'\n';
                 const double consumed = prefer(c, next);
                 const double kept = prefer(c, ' ') + prefer(' ', next);
-                // A word that goes on in misread characters goes on after it.
-                if (next < 0x80 && kept < consumed + kSpaceBias) --used;
+                // A word that goes on in misread characters goes on after it;
+                // with a space after it already, the no-break space stood alone.
+                if (next < 0x80 && next != ' ' && kept < consumed + kSpaceBias) --used;
+            }
+            if (stats) {
+                ++stats->sequences;
+                stats->telling += IsTelling(chars, i, used, misread, lost == 1);
+                stats->textsOwn += IsTextsOwn(misread);
             }
             out += seq;
             undone += used;
@@ -258,6 +345,10 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
     }
     // Misreading turns every non-ASCII character into a sequence; a text of
     // which most such characters form none was not misread as a whole.
+    if (stats) {
+        stats->undone = undone;
+        stats->left = left;
+    }
     const bool bChanged = undone > 0 && left <= undone;
     if (!bChanged) return std::nullopt;
     return out;

@@ -32,15 +32,32 @@ std::optional<ByteString> Unmisread(std::string_view text, const MisreadTable& t
 
 // The same for text of which only parts were misread, or whose misreading
 // lost bytes: every character sequence that the table turns into one whole
-// UTF-8 character is undone, everything else stays. A sequence with a U+FFFD
-// where the table has unassigned bytes becomes one U+FFFD (the lost byte
-// cannot be told); a plain space where a no-break space ended a sequence is
+// UTF-8 character is undone, everything else stays; so is a pair of
+// surrogates written as two sequences (CESU-8). A sequence with a U+FFFD (or
+// a "?" for its last byte) where the table has unassigned bytes becomes one
+// U+FFFD (the lost byte cannot be told); a plain space where a no-break space ended a sequence is
 // taken as it, keeping a space after it when `prefer` (the cost of a
 // character after another) likes that better. Single-byte tables only;
 // nothing when nothing was undone or when more non-ASCII characters stay as
 // they are than were undone.
+struct RunStats {
+    std::size_t undone = 0;   // characters undone
+    std::size_t left = 0;     // non-ASCII characters left as they were
+    std::size_t telling = 0;  // sequences no text shows (see below)
+    std::size_t sequences = 0;
+    std::size_t textsOwn = 0;  // sequences that text writes itself (see below)
+};
+// Text writes itself a small letter followed by two spacing accents ("á´´",
+// "é¨¨"), as people type quotation marks and emphasis where the keyboard
+// has none; as a misread it would stand for rare characters mostly.
+// A telling sequence sits inside a word, a letter before it and a small
+// letter after it, and its lead (a capital or the punctuation block's "â")
+// is followed by a symbol, a no-break space or a lost byte: "RÃ©sumÃ©",
+// "HÃ´tel". Text writes a symbol after a capital only at a word's end, or as
+// a quotation mark, dash or apostrophe.
 std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
-                                            double (*prefer)(char32_t prev, char32_t c));
+                                            double (*prefer)(char32_t prev, char32_t c),
+                                            RunStats* stats = nullptr);
 bool IsSingleByte(const MisreadTable& table);
 
 // C1 controls that stand for Windows-1252 characters (text in Windows-1252

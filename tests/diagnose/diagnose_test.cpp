@@ -162,6 +162,11 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "Привет! Это обычный текст на русском языке, ничего не сломано.\n",
         "这是一段普通的中文文本，没有任何损坏。\n",
         "이것은 손상되지 않은 평범한 한국어 문장입니다.\n",
+        // Line art: read as cp437, pairs of its characters would make letters.
+        "\xE2\x94\x9C\xE2\x94\xA4 \xE2\x94\xBC\xE2\x94\x90"
+        "a\xE2\x94\xBC\xE2\x94\x90"
+        "a"
+        "\xE2\x94\xBC\xE2\x94\x90 \xE2\x94\x9C\xE2\x94\xA4\n",
         "",
     };
     for (const ByteString& text : clean) {
@@ -192,6 +197,83 @@ TEST(Diagnose, RepairsOnlyTheDamagedRegion) {
     bool bNone = false;
     for (const Diagnosis& alt : d) bNone = bNone || (alt.steps.empty() && alt.result == damaged);
     EXPECT_TRUE(bNone);
+}
+
+// A short text gives the model little to judge: what decides is whether its
+// misread sequences are ones no text shows, and explain every non-ASCII
+// character in it.
+TEST(Diagnose, ShortTextsByTheirSigns) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        // A capital and a symbol inside a word.
+        {"Meet me in R\xC3\x84\xC2\xAB"
+         "ga.\n",
+         "Meet me in R\xC4\xAB"
+         "ga.\n"},
+        // "à" whose no-break space became the space before the next word.
+        {"et voil\xC3\x83  tout\n", "et voil\xC3\xA0 tout\n"},
+        // "à" inside a word, and a byte that a reader could not show.
+        {"D\xC3\x83\xC2\xA0il\n", "D\xC3\xA0il\n"},
+        // "â" before a symbol, wherever it stands.
+        {"Aku rindu sekali pada kampung halaman dan keluargaku\xC3\xA2\xE2\x84\xA2\xC2\xAB~\n",
+         "Aku rindu sekali pada kampung halaman dan keluargaku\xE2\x99\xAB~\n"},
+        {"Po\xC3\x84\xEF\xBF\xBD"
+         "et stran\n",
+         "Po\xEF\xBF\xBD"
+         "et stran\n"},
+        // A symbol after a capital at a word's end, an apostrophe after one:
+        // text writes both.
+        {"ENFIN PARL\xC3\x89\xC2\xAE\n", nullptr},
+        {"Hear CAF\xC3\x89\xE2\x80\x99s new album\n", nullptr},
+        // A misread sign beside a character that is not misread.
+        {"Hansen \xE2\x80\x93 Dr\xC3\x83\xC2\xA5"
+         "ber\n",
+         nullptr},
+        // Accents typed as quotation marks.
+        {"ele disse ``vamos pra l\xC3\xA1\xC2\xB4\xC2\xB4 agora\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Diagnosis> d = Diagnose(c.in);
+        EXPECT_EQ(d[0].result, c.out ? c.out : c.in) << c.in;
+    }
+}
+
+TEST(UnmisreadUtf8Runs, JoinsSurrogatePairsAndKeepsLostBytesLost) {
+    const diagnose::MisreadTable* latin1 = diagnose::FindMisreadTable("iso-8859-1");
+    const diagnose::MisreadTable* cp1252 = diagnose::FindMisreadTable("windows-1252");
+    ByteString question = Misread(
+        "\xE2\x80\x9C"
+        "bb\xE2\x80\x9D",
+        "windows-1252");
+    question.replace(question.size() - 2, 2, "?");  // the C1 control a lossy reader dropped
+    struct Case {
+        const char* name;
+        const diagnose::MisreadTable* table;
+        ByteString in;
+        const char* out;  // nullptr: nothing undone
+    };
+    const Case cases[] = {
+        // U+1F60D as CESU-8: two surrogates of three bytes each.
+        {"cesu-8", latin1, Misread("hi \xED\xA0\xBD\xED\xB8\x8D!", "ISO-8859-1"),
+         "hi \xF0\x9F\x98\x8D!"},
+        {"lossy ?", cp1252, question,
+         "\xE2\x80\x9C"
+         "bb\xEF\xBF\xBD"},
+        // After a lone lead a "?" is a question.
+        {"capital before ?", cp1252, "VOC\xC3\x8A?", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto got = diagnose::UnmisreadUtf8Runs(c.in, *c.table, nullptr);
+        if (!c.out) {
+            EXPECT_FALSE(got.has_value()) << c.name;
+        } else {
+            ASSERT_TRUE(got.has_value()) << c.name;
+            EXPECT_EQ(*got, c.out) << c.name;
+        }
+    }
 }
 
 TEST(QpDecode, FollowsTheTransferEncoding) {
