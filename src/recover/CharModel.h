@@ -57,6 +57,7 @@ public:
     int WordLevel(std::uint32_t hash) const { return m_words.Find(hash); }
     // The same for two neighbouring words, where one is spelt like another
     // word once both are stripped ("esta" and "está"): -1 if not seen.
+    bool HasWordPairs() const { return !m_pairs.Empty(); }
     int PairLevel(std::uint32_t first, std::uint32_t second) const {
         return m_pairs.Find(PairHash(first, second));
     }

@@ -181,6 +181,7 @@ public:
           m_model(CharModel::BuiltIn(m_rules.script)),
           m_lineStart(m_model.FindBigram(recover::kNewline, recover::kNewline)),
           m_bWords(m_model.HasWords()),
+          m_bPairs(m_model.HasWordPairs()),
           m_boundary(boundary),
           m_maxPending(std::max<Offset>(maxPending, 512)) {
         m_hyps.push_back(Hyp{});
@@ -609,11 +610,13 @@ private:
             } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
                 h.cost += kMadeUpWordCost;
             }
-            if (h.prevWord != 0) {
-                const int pair = m_model.PairLevel(h.prevWord, h.word);
-                if (pair >= 0) h.cost -= std::min(kWordPairMaxBonus, pair * kKnownWordPerLevel);
+            if (m_bPairs) {
+                if (h.prevWord != 0) {
+                    const int pair = m_model.PairLevel(h.prevWord, h.word);
+                    if (pair >= 0) h.cost -= std::min(kWordPairMaxBonus, pair * kKnownWordPerLevel);
+                }
+                h.prevWord = h.word;
             }
-            h.prevWord = h.word;
         }
         if (c == recover::kNewline) h.prevWord = 0;
         h.word = CharModel::kWordHashStart;
@@ -727,6 +730,7 @@ private:
     std::vector<PairSlot> m_pairCache = std::vector<PairSlot>(1 << kCacheBits);
     std::vector<TripleSlot> m_tripleCache = std::vector<TripleSlot>(1 << kCacheBits);
     bool m_bWords;
+    bool m_bPairs;  // the model tells words alike when stripped by their neighbours
     Offset m_boundary;
     Offset m_maxPending;
     ByteString m_in;      // the text from m_origin on
