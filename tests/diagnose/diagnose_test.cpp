@@ -162,6 +162,12 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "Привет! Это обычный текст на русском языке, ничего не сломано.\n",
         "这是一段普通的中文文本，没有任何损坏。\n",
         "이것은 손상되지 않은 평범한 한국어 문장입니다.\n",
+        // Base64 (of Japanese UTF-8): it reads oddly, but keeps no punctuation
+        // as text that lost its high bits would.
+        "5p2l6YCx44Gu5Lya6K2w44Gu6LOH5paZ44KS6YCB44KK44G+44GZ44CC5YaF5a6544KS56K66KqN\n"
+        "44GX44Gm44CB5ZWP6aGM44GM44GC44KM44Gw6YCj57Wh44GX44Gm44GP44Gg44GV44GE44CC5LuK\n"
+        "5Zue44Gv5paw44GX44GE44K144O844OQ44O844Gu6Kit5a6a44Gr44Gk44GE44Gm6Kqs5piO44GX\n"
+        "44G+44GZ44CC\n",
         // Line art: read as cp437, pairs of its characters would make letters.
         "\xE2\x94\x9C\xE2\x94\xA4 \xE2\x94\xBC\xE2\x94\x90"
         "a\xE2\x94\xBC\xE2\x94\x90"
