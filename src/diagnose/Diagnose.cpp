@@ -509,11 +509,8 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             if (diagnose::IsSingleByte(t) && !bPairs) continue;
             std::optional<ByteString> utf8;
             if (diagnose::IsSingleByte(t)) {
-                // The signs are judged as Windows-1252 shows the bytes.
-                const bool bCommon = std::strcmp(t.name, "windows-1252") == 0 ||
-                                     std::strcmp(t.name, "iso-8859-1") == 0;
                 diagnose::RunStats stats;
-                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar, bCommon ? &stats : nullptr);
+                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar, &stats);
                 // No text has C1 controls: a reading that makes new ones
                 // read the text through the wrong table.
                 // Nor is text whose only signs of a misread are ones text

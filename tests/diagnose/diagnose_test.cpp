@@ -223,6 +223,9 @@ TEST(Diagnose, ShortTextsByTheirSigns) {
         {"et voil\xC3\x83  tout\n", "et voil\xC3\xA0 tout\n"},
         // "à" inside a word, and a byte that a reader could not show.
         {"D\xC3\x83\xC2\xA0il\n", "D\xC3\xA0il\n"},
+        // A dash read through Windows-1251.
+        {"Step 2 \xD0\xB2\xD0\x82\xE2\x80\x9C send the form to the office\n",
+         "Step 2 \xE2\x80\x93 send the form to the office\n"},
         // "â" before a symbol, wherever it stands.
         {"Aku rindu sekali pada kampung halaman dan keluargaku\xC3\xA2\xE2\x84\xA2\xC2\xAB~\n",
          "Aku rindu sekali pada kampung halaman dan keluargaku\xE2\x99\xAB~\n"},
