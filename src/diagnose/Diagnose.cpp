@@ -423,8 +423,9 @@ struct Candidate {
     ByteString bytes;
     const std::vector<std::string>* readAs = nullptr;  // restricts the reading
     std::vector<std::string> own;
-    bool bTelling =
-        false;  // a misread that explains every non-ASCII character, with a sign no text shows
+    // A misread that explains every non-ASCII character and shows a sign
+    // that no text does.
+    bool bTelling = false;
 };
 
 // Every single step that changes s, without judging it.
