@@ -244,6 +244,64 @@ bool IsOdd(const Reading& r, std::string_view bytes) {
     return HighBytes(bytes) * 8 <= bytes.size() && PerChar(r) > kOddPerChar;
 }
 
+// A line of encoded data: base64, digests, identifiers. It reads oddly
+// whatever it is, while text that lost its high bits or went through ROT13
+// keeps the punctuation of its characters' bytes: a third of the printable
+// ASCII is not letters or digits, and text in Chinese or Japanese uses all
+// of it.
+bool IsDataLine(std::string_view line) {
+    constexpr std::size_t kLongToken = 16;
+    auto isAlnum = [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    std::size_t total = 0;
+    std::size_t data = 0;
+    bool bBase64 = true;  // the whole line in the base64 alphabet
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() &&
+               (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n'))
+            ++i;
+        const std::size_t start = i;
+        std::size_t alnum = 0;
+        bool bDigit = false;
+        bool bLetter = false;
+        for (; i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+               line[i] != '\n';
+             ++i) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            alnum += isAlnum(c);
+            bDigit = bDigit || (c >= '0' && c <= '9') || c == '+' || c == '/';
+            bLetter = bLetter || (isAlnum(c) && c > '9');
+            bBase64 = bBase64 && (isAlnum(c) || c == '+' || c == '/' || c == '=');
+        }
+        const std::size_t n = i - start;
+        total += n;
+        // A long token of mostly letters and digits, both.
+        if (n >= kLongToken && alnum * 5 >= n * 4 && bDigit && bLetter)
+            data += n;
+        else if (n > 0 && bBase64 && bDigit && bLetter && n >= 8 && total == n)
+            data += n;
+    }
+    return total >= 8 && data * 4 >= total * 3;
+}
+
+// Per character, what the text's lines other than data lines and blank
+// lines cost as ASCII (0 when they are too few to tell): whether text reads
+// oddly is judged on them.
+double ProsePerChar(std::string_view s) {
+    constexpr std::size_t kFewest = 16;
+    std::string prose;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t nl = s.find('\n', i);
+        const std::size_t end = nl == std::string_view::npos ? s.size() : nl + 1;
+        const std::string_view line = s.substr(i, end - i);
+        const bool bBlank = line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        if (!bBlank && !IsDataLine(line)) prose.append(line);
+        i = end;
+    }
+    return prose.size() < kFewest ? 0 : CostOfAscii(prose) / static_cast<double>(prose.size());
+}
+
 // Whether two characters of the single-byte tables' upper halves (Latin,
 // Greek, Cyrillic, punctuation, box drawing: all below U+2600) stand next to
 // each other, as every misread UTF-8 sequence makes them; text in CJK
@@ -365,8 +423,9 @@ struct Candidate {
     ByteString bytes;
     const std::vector<std::string>* readAs = nullptr;  // restricts the reading
     std::vector<std::string> own;
-    bool bTelling =
-        false;  // a misread that explains every non-ASCII character, with a sign no text shows
+    // A misread that explains every non-ASCII character and shows a sign
+    // that no text does.
+    bool bTelling = false;
 };
 
 // Every single step that changes s, without judging it.
@@ -404,7 +463,12 @@ struct WholeText {
 
 std::vector<Candidate> Expand(const ByteString& s, const std::string& last, WholeText& whole,
                               const Reading& reading) {
-    const bool bOdd = IsOdd(reading, s);
+    // Data lines make a text read oddly without any damage.
+    const double prose =
+        PerChar(reading) > std::min(kOddPerChar, kStrippedPerChar) && HighBytes(s) * 8 <= s.size()
+            ? ProsePerChar(s)
+            : PerChar(reading);
+    const bool bOdd = IsOdd(reading, s) && prose > kOddPerChar;
     const bool bGarbled = PerChar(reading) > kGarbledPerChar;
     std::vector<Candidate> out;
     auto add = [&](std::string name, ByteString r) {
@@ -422,8 +486,9 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
     // escapes of high bytes: those are other damage, undone first.
     const bool bOtherDamage =
         s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size() || LooksJisLost(s);
-    const bool bStripped =
-        (PerChar(reading) > kStrippedPerChar && high * 50 <= s.size()) || HasStrayControls(s);
+    const bool bStripped = (PerChar(reading) > kStrippedPerChar && prose > kStrippedPerChar &&
+                            high * 50 <= s.size()) ||
+                           HasStrayControls(s);
     // Stripping happens on the way, to whatever the text was: its undoing
     // comes first or not at all.
     if (bStripped && !bOtherDamage && last.empty()) {
@@ -445,11 +510,8 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             if (diagnose::IsSingleByte(t) && !bPairs) continue;
             std::optional<ByteString> utf8;
             if (diagnose::IsSingleByte(t)) {
-                // The signs are judged as Windows-1252 shows the bytes.
-                const bool bCommon = std::strcmp(t.name, "windows-1252") == 0 ||
-                                     std::strcmp(t.name, "iso-8859-1") == 0;
                 diagnose::RunStats stats;
-                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar, bCommon ? &stats : nullptr);
+                utf8 = diagnose::UnmisreadUtf8Runs(s, t, &PreferChar, &stats);
                 // No text has C1 controls: a reading that makes new ones
                 // read the text through the wrong table.
                 // Nor is text whose only signs of a misread are ones text
@@ -716,7 +778,7 @@ bool WorthSearching(std::string_view s) {
         const Reading r{CostOfAscii(s), "US-ASCII", s.size() - high};
         // Too short a text reads oddly by chance (a heading, a signature);
         // it is repaired when the rest of its message shows the damage.
-        if (s.size() >= kMinOddBytes && IsOdd(r, s)) return true;
+        if (s.size() >= kMinOddBytes && IsOdd(r, s) && ProsePerChar(s) > kOddPerChar) return true;
     }
     if (high == 0) return false;
     return (HasMisreadPair(s) || HasDoubleByteDebris(s) || HasC1(s)) &&

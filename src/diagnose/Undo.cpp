@@ -183,11 +183,17 @@ bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 
 // Whether the misread sequence chars[at, at + n), whose bytes are `seq`,
 // is one that no text shows (see RunStats). `bLost`: its second byte was
-// lost.
+// lost; `bWindows`: the table is Windows-1252 or Latin-1, as the signs in
+// the bytes are read.
 bool IsTelling(const std::u32string& chars, std::size_t at, std::size_t n, const ByteString& seq,
-               bool bLost) {
+               bool bLost, bool bWindows) {
     if (seq.size() < 2) return false;
     const unsigned char lead = static_cast<unsigned char>(seq[0]);
+    // Dashes, quotation marks, bullets (U+2000..U+206F): each table shows
+    // their bytes as a pair that no script writes ("â€", "вЂ", "‚Ä").
+    if (seq.size() == 3 && lead == 0xE2 && static_cast<unsigned char>(seq[1]) == 0x80 && !bLost)
+        return true;
+    if (!bWindows) return false;
     const bool bCapital = lead >= 0xC2 && lead <= 0xDE && lead != 0xD7;
     if (!bCapital && lead != 0xE2) return false;
     // "â" before a symbol is not text anywhere; a capital before one is at
@@ -230,6 +236,8 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
                                             RunStats* stats) {
     std::u32string chars;
     if (!IsSingleByte(table) || !DecodeUtf8(text, chars)) return std::nullopt;
+    const bool bWindows =
+        std::strcmp(table.name, "windows-1252") == 0 || std::strcmp(table.name, "iso-8859-1") == 0;
     const ByteTable& bt = TableOf(table);
     auto byteOf = [&bt](char32_t c, int& b) {
         if (c < 0x80 || c >= 0x10000 || bt.byteOf[c] < 0) return false;
@@ -331,7 +339,7 @@ std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const Misread
             }
             if (stats) {
                 ++stats->sequences;
-                stats->telling += IsTelling(chars, i, used, misread, lost == 1);
+                stats->telling += IsTelling(chars, i, used, misread, lost == 1, bWindows);
                 stats->textsOwn += IsTextsOwn(misread);
             }
             out += seq;

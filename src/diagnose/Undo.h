@@ -53,8 +53,10 @@ struct RunStats {
 // A telling sequence sits inside a word, a letter before it and a small
 // letter after it, and its lead (a capital or the punctuation block's "â")
 // is followed by a symbol, a no-break space or a lost byte: "RÃ©sumÃ©",
-// "HÃ´tel". Text writes a symbol after a capital only at a word's end, or as
-// a quotation mark, dash or apostrophe.
+// "HÃ´tel" (as Windows-1252 or Latin-1 show them). Text writes a symbol
+// after a capital only at a word's end, or as a quotation mark, dash or
+// apostrophe. In any table, the pair that begins a dash or a quotation mark
+// is telling wherever it stands ("â€", "вЂ").
 std::optional<ByteString> UnmisreadUtf8Runs(std::string_view text, const MisreadTable& table,
                                             double (*prefer)(char32_t prev, char32_t c),
                                             RunStats* stats = nullptr);

@@ -162,6 +162,12 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "Привет! Это обычный текст на русском языке, ничего не сломано.\n",
         "这是一段普通的中文文本，没有任何损坏。\n",
         "이것은 손상되지 않은 평범한 한국어 문장입니다.\n",
+        // Base64 (of Japanese UTF-8): it reads oddly, but keeps no punctuation
+        // as text that lost its high bits would.
+        "5p2l6YCx44Gu5Lya6K2w44Gu6LOH5paZ44KS6YCB44KK44G+44GZ44CC5YaF5a6544KS56K66KqN\n"
+        "44GX44Gm44CB5ZWP6aGM44GM44GC44KM44Gw6YCj57Wh44GX44Gm44GP44Gg44GV44GE44CC5LuK\n"
+        "5Zue44Gv5paw44GX44GE44K144O844OQ44O844Gu6Kit5a6a44Gr44Gk44GE44Gm6Kqs5piO44GX\n"
+        "44G+44GZ44CC\n",
         // Line art: read as cp437, pairs of its characters would make letters.
         "\xE2\x94\x9C\xE2\x94\xA4 \xE2\x94\xBC\xE2\x94\x90"
         "a\xE2\x94\xBC\xE2\x94\x90"
@@ -217,6 +223,9 @@ TEST(Diagnose, ShortTextsByTheirSigns) {
         {"et voil\xC3\x83  tout\n", "et voil\xC3\xA0 tout\n"},
         // "à" inside a word, and a byte that a reader could not show.
         {"D\xC3\x83\xC2\xA0il\n", "D\xC3\xA0il\n"},
+        // A dash read through Windows-1251.
+        {"Step 2 \xD0\xB2\xD0\x82\xE2\x80\x9C send the form to the office\n",
+         "Step 2 \xE2\x80\x93 send the form to the office\n"},
         // "â" before a symbol, wherever it stands.
         {"Aku rindu sekali pada kampung halaman dan keluargaku\xC3\xA2\xE2\x84\xA2\xC2\xAB~\n",
          "Aku rindu sekali pada kampung halaman dan keluargaku\xE2\x99\xAB~\n"},
