@@ -572,21 +572,24 @@ private:
             }
             for (int k = 0; k < n; ++k) Add(Extend(i, pairs[at][k], readings[k], p));
         }
-        if (m_next - m_base >= m_checkAt) Settle(out);
+        if (m_next - m_base >= m_checkAt) {
+            Settle(out);
+            GrowCaches();
+        }
     }
 
     // Text repeats its pairs and triples of characters so often that the
     // last lookups, kept in small tables that stay in the cache, answer most.
     CharModel::Context Pair(CharId b, CharId c) {
         const std::uint32_t key = std::uint32_t{b} << 16 | c;
-        auto& slot = m_pairCache[(key * 0x9E3779B1u) >> (32 - kCacheBits)];
+        auto& slot = m_pairCache[(key * 0x9E3779B1u) >> (32 - m_cacheBits)];
         if (slot.key != key) slot = {key, m_model.FindBigram(b, c)};
         return slot.value;
     }
     int Trigram(CharModel::Context ab, CharId c) {
         if (ab == CharModel::kNoContext) return -1;
         const std::uint64_t key = std::uint64_t{ab} << 16 | c;
-        auto& slot = m_tripleCache[(key * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits)];
+        auto& slot = m_tripleCache[(key * 0x9E3779B97F4A7C15ull) >> (64 - m_cacheBits)];
         if (slot.key != key) slot = {key, m_model.TrigramCost(ab, c)};
         return slot.value;
     }
@@ -718,7 +721,18 @@ private:
     EncodingRules m_rules;
     const CharModel& m_model;
     CharModel::Context m_lineStart;  // what a line starts after
-    static constexpr int kCacheBits = 16;
+    // The tables start small and grow with the text read: automatic repair
+    // recovers many short regions, each with a recoverer of its own, and
+    // clearing tables sized for a long text cost more than reading a short one.
+    static constexpr int kFirstCacheBits = 12;
+    static constexpr int kMaxCacheBits = 16;
+    int m_cacheBits = kFirstCacheBits;
+    void GrowCaches() {
+        if (m_cacheBits == kMaxCacheBits || m_next < (Offset{4} << m_cacheBits)) return;
+        m_cacheBits = std::min(kMaxCacheBits, m_cacheBits + 2);
+        m_pairCache.assign(std::size_t{1} << m_cacheBits, PairSlot{});
+        m_tripleCache.assign(std::size_t{1} << m_cacheBits, TripleSlot{});
+    }
     struct PairSlot {
         std::uint32_t key = 0xFFFFFFFFu;
         CharModel::Context value = CharModel::kNoContext;
@@ -727,8 +741,9 @@ private:
         std::uint64_t key = ~std::uint64_t{0};
         int value = -1;
     };
-    std::vector<PairSlot> m_pairCache = std::vector<PairSlot>(1 << kCacheBits);
-    std::vector<TripleSlot> m_tripleCache = std::vector<TripleSlot>(1 << kCacheBits);
+    std::vector<PairSlot> m_pairCache = std::vector<PairSlot>(std::size_t{1} << kFirstCacheBits);
+    std::vector<TripleSlot> m_tripleCache =
+        std::vector<TripleSlot>(std::size_t{1} << kFirstCacheBits);
     bool m_bWords;
     bool m_bPairs;  // the model tells words alike when stripped by their neighbours
     Offset m_boundary;
