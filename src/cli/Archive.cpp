@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "archive/Archive.h"
-#include "archive/Mime.h"
 #include "archive/Report.h"
 #include "cli/ArchiveMessages.h"
+#include "cli/AutoCommands.h"
 #include "cli/Complain.h"
 #include "cli/FileIo.h"
 #include "cli/Messages.h"
@@ -122,10 +122,8 @@ std::string ParseArchiveArgs(int argc, char** argv, ArchiveArgs& a) {
 // quoted-printable.
 constexpr const char* kQpDecodeStep = "qp-decode";
 
-// A part the message itself declares quoted-printable or base64 holds that
-// encoding on purpose: decoding its =XX escapes, or reading base64 as damaged
-// text, breaks a sound message, so such a message stays as it is. Other
-// repairs in a quoted-printable part work on text it carries as it is.
+// A message whose repair would undo an encoding it declares stays as it is;
+// other repairs in a quoted-printable part work on text it carries as it is.
 void AutoRepair(std::string_view m, MessageResult& r) {
     const std::vector<Diagnosis> found = Diagnose(ByteString(m), 1);
     const Diagnosis& best = found.front();
@@ -133,18 +131,10 @@ void AutoRepair(std::string_view m, MessageResult& r) {
         r = {};
         return;
     }
-    const auto declared = DeclaredEncodedRanges(m);
-    for (const skarvel::RepairStep& step : best.steps) {
-        for (const EncodedRange& range : declared) {
-            const bool bOverlaps = static_cast<std::size_t>(step.begin) < range.end &&
-                                   range.begin < static_cast<std::size_t>(step.end);
-            if (bOverlaps &&
-                (range.encoding == TransferEncoding::Base64 || step.name == kQpDecodeStep)) {
-                r = {};
-                r.note = kArchiveKeptDeclared;
-                return;
-            }
-        }
+    if (UndoesDeclaredEncoding(m, best)) {
+        r = {};
+        r.note = kArchiveKeptDeclared;
+        return;
     }
     r.changed = true;
     r.bytes = best.result;

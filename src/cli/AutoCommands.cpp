@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/Mime.h"
 #include "cli/AutoMessages.h"
 #include "cli/Complain.h"
 #include "cli/FileIo.h"
@@ -129,6 +130,13 @@ private:
                 break;
         }
         const std::vector<Diagnosis> d = Diagnose(ByteString(text), 1);
+        if (UndoesDeclaredEncoding(text, d.front())) {
+            // A sound message: its parts are encoded as it says they are.
+            WritePending();
+            if (m_o.bExplain || m_o.bDryRun) std::fputs(kKeptDeclared, stderr);
+            m_bWritten = true;
+            return ByteString(text);
+        }
         for (const RepairStep& s : d.front().steps) {
             // One line for a step over neighbouring paragraphs; each line is
             // written once no later step can extend it, so memory stays flat.
@@ -197,6 +205,21 @@ private:
 };
 
 }  // namespace
+
+bool UndoesDeclaredEncoding(std::string_view message, const Diagnosis& d) {
+    if (d.steps.empty()) return false;
+    const auto declared = archive::DeclaredEncodedRanges(message);
+    for (const RepairStep& step : d.steps) {
+        for (const archive::EncodedRange& range : declared) {
+            const bool bOverlaps = static_cast<std::size_t>(step.begin) < range.end &&
+                                   range.begin < static_cast<std::size_t>(step.end);
+            if (bOverlaps &&
+                (range.encoding == archive::TransferEncoding::Base64 || step.name == "qp-decode"))
+                return true;
+        }
+    }
+    return false;
+}
 
 bool IsAutoCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

@@ -4,6 +4,9 @@
 namespace skarvel::cli {
 
 inline constexpr const char* kNoDamage = "no damage found\n";
+inline constexpr const char* kKeptDeclared =
+    "kept as it was: the repair would have decoded a part the message declares "
+    "quoted-printable or base64\n";
 // name, first byte, end (exclusive), confidence
 inline constexpr const char* kStepLine = "%s %lld-%lld (confidence %.2f)\n";
 inline constexpr const char* kBadTable =

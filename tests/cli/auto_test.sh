@@ -31,6 +31,18 @@ cp "$WORK/bad" "$WORK/ip"
 "$BIN" auto --in-place "$WORK/ip" || fail "--in-place: exit $?"
 [ "$(hex <"$WORK/ip")" = "$want" ] || fail "--in-place: wrong bytes"
 
+# A message that declares its body quoted-printable is sound as it is; the
+# same body without the headers that declare it is decoded.
+MIME='From: a@example.org\nMIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\nGr=C3=BC=C3=9Fe aus M=C3=BCnchen, das Wetter ist sch=C3=B6n und die Stra=C3=9Fen sind frei.\n'
+printf "$MIME" >"$WORK/mime"
+"$BIN" auto --explain "$WORK/mime" >"$WORK/out" 2>"$WORK/err" || fail "declared qp: exit $?"
+cmp -s "$WORK/out" "$WORK/mime" || fail "declared qp: bytes changed"
+grep -q "^kept as it was" "$WORK/err" || fail "declared qp --explain: '$(cat "$WORK/err")'"
+sed '1,/^$/d' "$WORK/mime" >"$WORK/body"
+"$BIN" auto "$WORK/body" >"$WORK/out" || fail "qp body: exit $?"
+[ "$(cat "$WORK/out")" = "Grüße aus München, das Wetter ist schön und die Straßen sind frei." ] ||
+    fail "qp body: '$(cat "$WORK/out")'"
+
 # The single steps.
 expect "qp-decode" 'caf=E9 =c3=a9 soft=\r\nbreak a=b =G1\n' 'caf\351 \303\251 softbreak a=b =G1\n' qp-decode
 expect "unmojibake" 'GrÃ¼ÃŸe\n' 'Grüße\n' unmojibake --from utf-8 --as windows-1252
