@@ -285,18 +285,42 @@ bool IsDataLine(std::string_view line) {
     return total >= 8 && data * 4 >= total * 3;
 }
 
-// Per character, what the text's lines other than data lines and blank
-// lines cost as ASCII (0 when they are too few to tell): whether text reads
-// oddly is judged on them.
+// A mail header field's first line: a name of letters, digits and hyphens,
+// a colon, then a space or the line's end. Headers carry tokens, addresses
+// and identifiers that read oddly as text whatever happened to the body.
+bool IsHeaderLine(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-'))
+        ++i;
+    if (i == 0 || i == line.size() || line[i] != ':' || !std::isalpha(static_cast<unsigned char>(line[0])))
+        return false;
+    return i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' ||
+           line[i + 1] == '\r' || line[i + 1] == '\n';
+}
+
+// Per character, what the text's lines other than data lines, blocks of
+// header fields and blank lines cost as ASCII (0 when they are too few to tell):
+// whether text reads oddly is judged on them.
 double ProsePerChar(std::string_view s) {
     constexpr std::size_t kFewest = 16;
     std::string prose;
+    // A block of header fields starts where a paragraph or a MIME part does
+    // and runs to the blank line that ends it, whatever its lines look like
+    // (some mail programs fold long fields without the leading space).
+    bool bBlockStart = true;
+    bool bHeaders = false;
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t nl = s.find('\n', i);
         const std::size_t end = nl == std::string_view::npos ? s.size() : nl + 1;
         const std::string_view line = s.substr(i, end - i);
         const bool bBlank = line.find_first_not_of(" \t\r\n") == std::string_view::npos;
-        if (!bBlank && !IsDataLine(line)) prose.append(line);
+        if (bBlank) {
+            bHeaders = false;
+        } else if (bBlockStart && IsHeaderLine(line)) {
+            bHeaders = true;
+        }
+        if (!bBlank && !bHeaders && !IsDataLine(line)) prose.append(line);
+        bBlockStart = bBlank || line.rfind("--", 0) == 0;
         i = end;
     }
     return prose.size() < kFewest ? 0 : CostOfAscii(prose) / static_cast<double>(prose.size());

@@ -168,6 +168,32 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "44GX44Gm44CB5ZWP6aGM44GM44GC44KM44Gw6YCj57Wh44GX44Gm44GP44Gg44GV44GE44CC5LuK\n"
         "5Zue44Gv5paw44GX44GE44K144O844OQ44O844Gu6Kit5a6a44Gr44Gk44GE44Gm6Kqs5piO44GX\n"
         "44G+44GZ44CC\n",
+        // A MIME part's header fields, some folded without the leading space,
+        // full of tokens: they read oddly, and are no stripped text.
+        "--0f9a7c21-5d3e-4b8a-9c6d-2e1f0a9b8c7d\n"
+        "Content-Type: text/plain; charset=\"us-ascii\"\n"
+        "Content-Transfer-Encoding: quoted-printable\n"
+        "X-Relay-Diagnostics:\n"
+        "1;RLAY104MB2271;27:hlkUvNGBeu3YV4IedU7OW2vwEDdwPwrUx51UTU5uZ7F+J/T67S6+CPvI9NM0NA+UjRbyn"
+        "hgIDnrIFAh2ehUUwFdkoidfcVGquxaXfFteaSoKR+dN5fHZt8ClOnd5qY+PsR==\n"
+        "X-Relay-Mailbox-Delivery:\n"
+        "ucf:0;jmr:0;auth:1;dest:I;ENG:(2062000161)(2061607166)(2061608174)(3001195)(3900095)(392"
+        "0089)(5215004)(3950130)(3990090)(8110004);\n"
+        "X-Relay-Info:\n"
+        "    HH1crhGequvm6DeFD4jGkDUG2JateX0uolEnmcxDnBd76NWBA32cg1xm9UcpULVNc0mnNzc5h0+7AjaKdVNj"
+        "C+yoVY7rSYpGppkQYBnd8f/LT6sVI991+LYDu+H2kmjTws1ileqLXDQ4wKot2mQFGvu7EZTs74dXxYg9JZG08UQk"
+        "CyZWbO77wmcZBXBmXzJy+rb39Gw7AjSa+i+Q6I6dkS==\n"
+        "X-Relay-Delivery: wZGrgu/W7LtbK7aUeW4AN/r9MjHOMQNYlAYtlNfD6DJh==\n"
+        "X-Relay-Message-Info:\n"
+        "    ooWUBOTjQ6Uv/4L7r4BIPumE8yVxTrrDIWZRJPZLjVNY9wHT49lxOWqdnSvTj3bPEXK8tUOz/msAQGs1UGlR"
+        "yFEfRVhswi34IqPoRYDgY8+Ol/Z6v0X5fn5qpwjYN6bGnSCwds2lR7g8Ei9rdrhgzaRErV+aqoFn7BgBWRYuntAw"
+        "WzMR3s2qYOMmm8IK+JD1rndzByYfrdH8gCsOeznrxl7LAuPJi01e6MpIcB1QHYz3qv56SX8Gy84y8RNjvV8CqNAM"
+        "mbdzOhOGR4j18cKqBtuWi5Jk/9EtMDzQY0EBhHFrY3p6YY8WKBEChlagX3ZDImUU/i6CJdd9fqsAPEgsLnlr3reN"
+        "I8gTRmUnSUJ9KtdfR3bSgj321ExufcTxLcfFCZiUoiFDynaZkJCgZ2qt2q6Vgx435u/qSscGxt0G487y23ICTeYd"
+        "2Md9HIF76U7Fu6KU1oFXo376lX5USvsDw05/w0HOZMHObZfA6mobUPOZwPk9ZE4mcSdM/rgbQZ9a9ACPvQMY+7Jk"
+        "BUEUVxECA7EYIAuaZ8Uxzx+arABak6zxIYcbUoNeU8Wpj7ws6iIs9jLKdAj1qxN7zfR6htDSNnytCdPpInVjrSq2"
+        "zNccRtjgr/1T9LMitoalsTtMqlDDQlx3A0eQ2/SxpfqWs1CIplwzjOqEE6Z6nODgSnYcoHTER2DfrvqvYtnM27ao"
+        "\n",
         // Line art: read as cp437, pairs of its characters would make letters.
         "\xE2\x94\x9C\xE2\x94\xA4 \xE2\x94\xBC\xE2\x94\x90"
         "a\xE2\x94\xBC\xE2\x94\x90"
