@@ -24,7 +24,6 @@
 #include "archive/Archive.h"
 #include "archive/Report.h"
 #include "cli/ArchiveMessages.h"
-#include "cli/AutoCommands.h"
 #include "cli/Complain.h"
 #include "cli/FileIo.h"
 #include "cli/Messages.h"

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/Mime.h"
 #include "cli/AutoMessages.h"
 #include "cli/Complain.h"
 #include "cli/FileIo.h"
@@ -206,20 +205,6 @@ private:
 
 }  // namespace
 
-bool UndoesDeclaredEncoding(std::string_view message, const Diagnosis& d) {
-    if (d.steps.empty()) return false;
-    const auto declared = archive::DeclaredEncodedRanges(message);
-    for (const RepairStep& step : d.steps) {
-        for (const archive::EncodedRange& range : declared) {
-            const bool bOverlaps = static_cast<std::size_t>(step.begin) < range.end &&
-                                   range.begin < static_cast<std::size_t>(step.end);
-            if (bOverlaps &&
-                (range.encoding == archive::TransferEncoding::Base64 || step.name == "qp-decode"))
-                return true;
-        }
-    }
-    return false;
-}
 
 bool IsAutoCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

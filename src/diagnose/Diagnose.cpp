@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "archive/Mime.h"
 #include "diagnose/TextModel.h"
 #include "diagnose/Undo.h"
 #include "recover/Recover.h"
@@ -1048,6 +1049,21 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     }
     if (out.size() > std::max<std::size_t>(maxAlternatives, 1)) out.resize(maxAlternatives);
     return out;
+}
+
+bool UndoesDeclaredEncoding(std::string_view message, const Diagnosis& d) {
+    if (d.steps.empty()) return false;
+    const auto declared = archive::DeclaredEncodedRanges(message);
+    for (const RepairStep& step : d.steps) {
+        for (const archive::EncodedRange& range : declared) {
+            const bool bOverlaps = static_cast<std::size_t>(step.begin) < range.end &&
+                                   range.begin < static_cast<std::size_t>(step.end);
+            if (bOverlaps &&
+                (range.encoding == archive::TransferEncoding::Base64 || step.name == "qp-decode"))
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace skarvel

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,5 +38,11 @@ struct Diagnosis {
 // when no chain is clearly more plausible than the text as it stands, the
 // first entry has no steps and result == input.
 std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternatives = 5);
+
+// Whether a step of `d` decodes quoted-printable in a part the message
+// itself declares quoted-printable, or reads a part it declares base64 as
+// damaged text. Such a part holds that encoding on purpose: decoding it
+// breaks a sound message, so the message is better left as it is.
+bool UndoesDeclaredEncoding(std::string_view message, const Diagnosis& d);
 
 }  // namespace skarvel

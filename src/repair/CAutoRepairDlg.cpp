@@ -50,8 +50,11 @@ CAutoRepairDlg::CAutoRepairDlg(QWidget* parent, const ByteString& text) : QDialo
     setWindowFlags((windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) &
                    ~Qt::WindowContextHelpButtonHint);
     setModal(true);
+    // A message's own quoted-printable or base64 parts are no damage: a
+    // chain that would decode them is not offered.
     for (Diagnosis& d : Diagnose(text))
-        if (!d.steps.empty() && d.result != text) m_diagnoses.push_back(std::move(d));
+        if (!d.steps.empty() && d.result != text && !UndoesDeclaredEncoding(text, d))
+            m_diagnoses.push_back(std::move(d));
 
     auto* layout = new QVBoxLayout(this);
     auto* found = new QLabel(

@@ -311,6 +311,25 @@ TEST(UnmisreadUtf8Runs, JoinsSurrogatePairsAndKeepsLostBytesLost) {
     }
 }
 
+// A part the message declares quoted-printable is that encoding on purpose;
+// the same escapes with no such declaration are damage.
+TEST(Diagnose, KnowsAPartDeclaredQuotedPrintable) {
+    const ByteString body =
+        "Gr=C3=BC=C3=9Fe aus M=C3=BCnchen, das Wetter ist sch=C3=B6n und die "
+        "Stra=C3=9Fen sind frei.\n";
+    const ByteString declared =
+        "From: a@example.org\nMIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+        "Content-Transfer-Encoding: quoted-printable\n\n" +
+        body;
+    const ByteString undeclared = "From: a@example.org\nSubject: Hallo\n\n" + body;
+    for (const ByteString* text : {&declared, &undeclared}) {
+        const Diagnosis d = Diagnose(*text, 1).front();
+        ASSERT_FALSE(d.steps.empty()) << *text;
+        EXPECT_EQ(d.steps.front().name, "qp-decode");
+        EXPECT_EQ(UndoesDeclaredEncoding(*text, d), text == &declared) << *text;
+    }
+}
+
 TEST(QpDecode, FollowsTheTransferEncoding) {
     struct Case {
         const char* in;
