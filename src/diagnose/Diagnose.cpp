@@ -39,9 +39,12 @@ constexpr double kOddPerChar = 3.8;
 // Japanese) reads too badly to be left alone without trying double-byte
 // misreadings.
 constexpr double kGarbledPerChar = 8.0;
-// Per character, above this mostly-ASCII text may be text in a double-byte
-// encoding that lost its high bits.
-constexpr double kStrippedPerChar = 4.5;
+// Per character, above this mostly-ASCII text may be text that lost its
+// high bits: a double-byte encoding's, or Russian in KOI8-R, which comes
+// out as capitals and symbols and reads only a little worse than English.
+// Rules, data lines and header fields are left out of the judgement, so
+// this can be low.
+constexpr double kStrippedPerChar = 4.0;
 constexpr std::size_t kMinOddBytes = 80;
 constexpr std::size_t kBeam = 4;
 constexpr int kMaxSteps = 3;
@@ -299,8 +302,23 @@ bool IsHeaderLine(std::string_view line) {
            line[i + 1] == '\r' || line[i + 1] == '\n';
 }
 
-// Per character, what the text's lines other than data lines, blocks of
-// header fields and blank lines cost as ASCII (0 when they are too few to tell):
+// A line of one symbol repeated: the rule under a heading ("^^^^^^"), a
+// separator. Layout, not text; read as a stripped script it becomes a
+// row of letters.
+bool IsRuleLine(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t last = line.find_last_not_of(" \t\r\n");
+    if (first == std::string_view::npos || last < first + 2) return false;
+    const char c = line[first];
+    if (!std::ispunct(static_cast<unsigned char>(c))) return false;
+    for (std::size_t i = first; i <= last; ++i) {
+        if (line[i] != c) return false;
+    }
+    return true;
+}
+
+// Per character, what the text's lines other than data lines, rules, blocks
+// of header fields and blank lines cost as ASCII (0 when they are too few to tell):
 // whether text reads oddly is judged on them.
 double ProsePerChar(std::string_view s) {
     constexpr std::size_t kFewest = 16;
@@ -320,7 +338,7 @@ double ProsePerChar(std::string_view s) {
         } else if (bBlockStart && IsHeaderLine(line)) {
             bHeaders = true;
         }
-        if (!bBlank && !bHeaders && !IsDataLine(line)) prose.append(line);
+        if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line)) prose.append(line);
         bBlockStart = bBlank || line.rfind("--", 0) == 0;
         i = end;
     }

@@ -110,12 +110,22 @@ TEST(Diagnose, UndoesEachKindExactly) {
     }
     const ByteString sjis = Convert(ja, "Shift_JIS");
     const ByteString euc = Convert(ja, "EUC-JP");
+    // Stripped, Russian reads as capitals and symbols that come close to
+    // plain ASCII; identifiers among it stay as they are.
+    const ByteString koi8 = Convert(
+        "Параметр vm.swappiness (начиная с Linux 2.6.0) задаёт, насколько охотно ядро "
+        "выгружает страницы.\n"
+        "Значение по умолчанию хранится в /proc/sys/vm/swappiness и обычно равно 60.\n"
+        "Вызов mmap(2) возвращает ошибку ENOMEM, если памяти не хватает.\n"
+        "Смотрите также: sysctl(8), proc(5), cgroups(7).\n",
+        "KOI8-R");
     const std::vector<Kind> kinds = {
         {"qp utf-8", kGerman, QpEncode(kGerman), "qp-decode"},
         {"qp shift_jis", sjis, QpEncode(sjis), "qp-decode"},
         {"jis without ESC", jis, jisLost, "jis-esc"},
         {"euc-jp stripped", euc, Strip(euc), "recover euc-jp"},
         {"shift_jis stripped", sjis, Strip(sjis), "recover shift_jis"},
+        {"koi8-r stripped", koi8, Strip(koi8), "recover koi8-r"},
         {"rot13", kEnglish, Rot13(kEnglish), "rot13"},
         {"rot13 over jis", jis, Rot13(jis), "rot13"},
         {"utf-8 as windows-1252", kGerman, Misread(kGerman, "windows-1252"),
@@ -194,6 +204,10 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "BUEUVxECA7EYIAuaZ8Uxzx+arABak6zxIYcbUoNeU8Wpj7ws6iIs9jLKdAj1qxN7zfR6htDSNnytCdPpInVjrSq2"
         "zNccRtjgr/1T9LMitoalsTtMqlDDQlx3A0eQ2/SxpfqWs1CIplwzjOqEE6Z6nODgSnYcoHTER2DfrvqvYtnM27ao"
         "\n",
+        // Rules under headings: read as stripped KOI8-R, a row of letters.
+        "Some earlier text that reads like any changelog entry in plain English.\n\n"
+        "Documentation changes\n^^^^^^^^^^^^^^^^^^^^^\n* #3120: add an example of setup_requires\n"
+        "\n\nv1.2.0\n------\n",
         // Line art: read as cp437, pairs of its characters would make letters.
         "\xE2\x94\x9C\xE2\x94\xA4 \xE2\x94\xBC\xE2\x94\x90"
         "a\xE2\x94\xBC\xE2\x94\x90"
