@@ -250,37 +250,27 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     m_weight = weight;
 }
 
-// An open-addressed table, half full: a hash is found in a probe or two,
-// where a search of the sorted list took seventeen. 0 marks a free slot.
+// The keys are hashes, spread evenly: their top bits index where each
+// stretch of the sorted list starts, so a lookup scans two keys or so, and
+// the index takes one pass over the list where a hash table took a
+// scattered write per key.
 CharModel::HashLevels::HashLevels(const PackedArray<std::uint32_t>& keys,
-                                  const PackedArray<std::uint8_t>& levels) {
+                                  const PackedArray<std::uint8_t>& levels)
+    : m_keys(keys), m_levels(levels) {
     if (keys.empty()) return;
-    std::size_t size = 16;
-    while (size < keys.size() * 2) size <<= 1;
-    m_keys.assign(size, 0);
-    m_levels.assign(size, 0);
+    int bits = 1;
+    while (bits < 24 && (std::size_t{1} << bits) < keys.size() / 2) ++bits;
+    m_shift = 32 - bits;
+    const std::size_t buckets = std::size_t{1} << bits;
+    m_start.resize(buckets + 1);
+    // Keys out of order would only be missed: each start is still a
+    // position in the list.
+    std::size_t filled = 0;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::uint32_t k = keys[i];
-        const std::uint8_t level = levels.empty() ? 0 : levels[i];
-        if (k == 0) {
-            m_zeroLevel = level;
-            continue;
-        }
-        std::size_t h = (k * 0x9E3779B1u) & (size - 1);
-        while (m_keys[h] != 0) h = (h + 1) & (size - 1);
-        m_keys[h] = k;
-        m_levels[h] = level;
+        const std::size_t top = keys[i] >> m_shift;
+        while (filled <= top) m_start[filled++] = static_cast<std::uint32_t>(i);
     }
-}
-
-int CharModel::HashLevels::Find(std::uint32_t hash) const {
-    if (m_keys.empty()) return -1;
-    if (hash == 0) return m_zeroLevel;
-    const std::size_t mask = m_keys.size() - 1;
-    for (std::size_t h = (hash * 0x9E3779B1u) & mask;; h = (h + 1) & mask) {
-        if (m_keys[h] == hash) return m_levels[h];
-        if (m_keys[h] == 0) return -1;
-    }
+    while (filled <= buckets) m_start[filled++] = static_cast<std::uint32_t>(keys.size());
 }
 
 double CharModel::CostAfter(Context ab, Context bc, CharId a, CharId b, CharId c) const {

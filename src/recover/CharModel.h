@@ -187,15 +187,25 @@ private:
     class HashLevels {
     public:
         HashLevels() = default;
-        // Without levels, every key has level 0.
+        // keys sorted; without levels, every key has level 0.
         HashLevels(const PackedArray<std::uint32_t>& keys, const PackedArray<std::uint8_t>& levels);
         bool Empty() const { return m_keys.empty(); }
-        int Find(std::uint32_t hash) const;  // -1 if absent
+        int Find(std::uint32_t hash) const {  // -1 if absent
+            if (m_keys.empty()) return -1;
+            const std::uint32_t top = hash >> m_shift;
+            for (std::uint32_t i = m_start[top], end = m_start[top + 1]; i < end; ++i) {
+                const std::uint32_t k = m_keys[i];
+                if (k >= hash) return k == hash ? (m_levels.empty() ? 0 : m_levels[i]) : -1;
+            }
+            return -1;
+        }
 
     private:
-        std::vector<std::uint32_t> m_keys;  // open addressing, power-of-two size
-        std::vector<std::uint8_t> m_levels;
-        int m_zeroLevel = -1;  // of the hash 0, which marks a free slot
+        PackedArray<std::uint32_t> m_keys;
+        PackedArray<std::uint8_t> m_levels;
+        // Where the keys with each value of their top bits start.
+        std::vector<std::uint32_t> m_start;
+        int m_shift = 32;
     };
     HashLevels m_words;
     HashLevels m_pairs;
