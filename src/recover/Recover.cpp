@@ -627,14 +627,16 @@ private:
         h.bWordMadeUp = true;
     }
 
-    std::vector<std::int32_t> Live() const {
-        std::vector<std::int32_t> live;
-        for (const auto& bucket : m_pending) live.insert(live.end(), bucket.begin(), bucket.end());
-        return live;
+    // The live hypotheses, in a vector kept between calls.
+    std::vector<std::int32_t>& Live() {
+        m_live.clear();
+        for (const auto& bucket : m_pending) m_live.insert(m_live.end(), bucket.begin(), bucket.end());
+        return m_live;
     }
 
-    // The newest hypothesis that every given one descends from.
-    std::int32_t CommonAncestor(std::vector<std::int32_t> set) const {
+    // The newest hypothesis that every given one descends from; the set is
+    // used up.
+    std::int32_t CommonAncestor(std::vector<std::int32_t>&& set) const {
         std::sort(set.begin(), set.end());
         set.erase(std::unique(set.begin(), set.end()), set.end());
         while (set.size() > 1) {
@@ -645,22 +647,22 @@ private:
             const auto at = std::lower_bound(set.begin(), set.end(), parent);
             if (at == set.end() || *at != parent) set.insert(at, parent);
         }
-        return set.empty() ? 0 : set[0];
+        return set.empty() ? m_root : set[0];
     }
 
     // Writes what every live hypothesis agrees on; past the pending limit,
     // what the best one says.
     void Settle(ByteString& out) {
-        const std::int32_t ancestor = CommonAncestor(Live());
-        if (ancestor > 0) Commit(ancestor, out);
+        const std::int32_t ancestor = CommonAncestor(std::move(Live()));
+        if (ancestor > m_root) Commit(ancestor, out);
         const Offset pending = m_next - m_base;
         if (pending > m_maxPending) {
-            auto live = Live();
+            const auto& live = Live();
             const auto best = *std::min_element(live.begin(), live.end(), [&](int x, int y) {
                 return m_hyps[x].cost < m_hyps[y].cost;
             });
             std::int32_t keep = best;
-            while (m_hyps[keep].parent > 0 && m_hyps[keep].pos > m_next - 256) {
+            while (m_hyps[keep].parent > m_root && m_hyps[keep].pos > m_next - 256) {
                 keep = m_hyps[keep].parent;
             }
             for (auto& bucket : m_pending) {
@@ -669,7 +671,7 @@ private:
                     return i != keep;
                 });
             }
-            if (keep > 0) Commit(keep, out);
+            if (keep > m_root) Commit(keep, out);
         }
         // Checking again only after a stretch as long as the one still
         // pending keeps the work per byte bounded; never later than the limit.
@@ -692,8 +694,9 @@ private:
     // Writes the readings from the root to hypothesis `to`, which becomes the
     // new root; everything before it is dropped.
     void Commit(std::int32_t to, ByteString& out) {
-        std::vector<std::int32_t> path;
-        for (std::int32_t i = to; i > 0; i = m_hyps[i].parent) path.push_back(i);
+        auto& path = m_path;
+        path.clear();
+        for (std::int32_t i = to; i > m_root; i = m_hyps[i].parent) path.push_back(i);
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             const Hyp& h = m_hyps[*it];
             if (m_record) m_record->emplace_back(h.pos - h.reading.len, h.reading);
@@ -709,13 +712,18 @@ private:
             m_in.erase(0, written);
             m_origin = m_base;
         }
+        m_root = to;
+        m_checkAt = 64;
+        // The hypotheses before the root are dropped only once they are the
+        // larger part, so that the live ones are not moved and renumbered
+        // at every commit.
+        if (to < 4096 || static_cast<std::size_t>(to) < m_hyps.size() / 2) return;
         m_hyps.erase(m_hyps.begin(), m_hyps.begin() + to);
         for (auto& h : m_hyps) h.parent = h.parent >= to ? h.parent - to : -1;
-        m_hyps[0].parent = -1;
         for (auto& bucket : m_pending) {
             for (auto& i : bucket) i -= to;
         }
-        m_checkAt = 64;
+        m_root = 0;
     }
 
     EncodingRules m_rules;
@@ -753,7 +761,10 @@ private:
     Offset m_base = 0;    // offset of the first byte not yet written
     Offset m_next = 0;    // next position to expand
     bool m_bEnded = false;
-    std::vector<Hyp> m_hyps;                             // m_hyps[0] is the root, at m_base
+    std::vector<Hyp> m_hyps;  // from m_hyps[m_root], at m_base, on: the older ones are dead
+    std::int32_t m_root = 0;
+    std::vector<std::int32_t> m_live;  // scratch for Settle
+    std::vector<std::int32_t> m_path;  // and for Commit
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
     std::array<std::array<double, 2>, 4> m_best{};       // lowest cost in each, by Kind
     std::vector<std::int32_t> m_from;                    // the position being expanded
