@@ -453,7 +453,15 @@ private:
     // (h.b c) in the model.
     double CharCost(const Hyp& h, CharId c, CharModel::Context bc) {
         if (c == recover::kNewline && h.b == recover::kNewline) return kBlankLineCost;
-        return m_model.CostWith(Trigram(h.ctx, c), h.ctx, bc, h.a, h.b, c);
+        // The cost depends on the three characters alone (the pairs are
+        // theirs), so it is kept whole.
+        const std::uint64_t key = std::uint64_t{h.a} << 32 | std::uint64_t{h.b} << 16 | c;
+        auto& slot = m_tripleCache[TripleSlotOf(key)];
+        if (slot.key != key) {
+            const int tri = m_model.TrigramCost(h.ctx, c);
+            slot = {key, m_model.CostWith(tri, h.ctx, bc, h.a, h.b, c)};
+        }
+        return slot.cost;
     }
 
     // Hypothesis i followed by reading x, which starts at p; bc is the pair
@@ -582,16 +590,13 @@ private:
     // last lookups, kept in small tables that stay in the cache, answer most.
     CharModel::Context Pair(CharId b, CharId c) {
         const std::uint32_t key = std::uint32_t{b} << 16 | c;
-        auto& slot = m_pairCache[(key * 0x9E3779B1u) >> (32 - m_cacheBits)];
+        auto& slot = m_pairCache[PairSlotOf(key)];
         if (slot.key != key) slot = {key, m_model.FindBigram(b, c)};
         return slot.value;
     }
-    int Trigram(CharModel::Context ab, CharId c) {
-        if (ab == CharModel::kNoContext) return -1;
-        const std::uint64_t key = std::uint64_t{ab} << 16 | c;
-        auto& slot = m_tripleCache[(key * 0x9E3779B97F4A7C15ull) >> (64 - m_cacheBits)];
-        if (slot.key != key) slot = {key, m_model.TrigramCost(ab, c)};
-        return slot.value;
+    std::size_t PairSlotOf(std::uint32_t key) const { return (key * 0x9E3779B1u) >> (32 - m_cacheBits); }
+    std::size_t TripleSlotOf(std::uint64_t key) const {
+        return (key * 0x9E3779B97F4A7C15ull) >> (64 - m_cacheBits);
     }
 
     // Follows the word that the readings spell; a finished word seen in
@@ -732,14 +737,23 @@ private:
     // The tables start small and grow with the text read: automatic repair
     // recovers many short regions, each with a recoverer of its own, and
     // clearing tables sized for a long text cost more than reading a short one.
+    // What they hold moves to the larger ones.
     static constexpr int kFirstCacheBits = 12;
     static constexpr int kMaxCacheBits = 16;
     int m_cacheBits = kFirstCacheBits;
     void GrowCaches() {
         if (m_cacheBits == kMaxCacheBits || m_next < (Offset{4} << m_cacheBits)) return;
         m_cacheBits = std::min(kMaxCacheBits, m_cacheBits + 2);
-        m_pairCache.assign(std::size_t{1} << m_cacheBits, PairSlot{});
-        m_tripleCache.assign(std::size_t{1} << m_cacheBits, TripleSlot{});
+        std::vector<PairSlot> pairs(std::size_t{1} << m_cacheBits);
+        for (const PairSlot& slot : m_pairCache) {
+            if (slot.key != PairSlot{}.key) pairs[PairSlotOf(slot.key)] = slot;
+        }
+        m_pairCache.swap(pairs);
+        std::vector<TripleSlot> triples(std::size_t{1} << m_cacheBits);
+        for (const TripleSlot& slot : m_tripleCache) {
+            if (slot.key != TripleSlot{}.key) triples[TripleSlotOf(slot.key)] = slot;
+        }
+        m_tripleCache.swap(triples);
     }
     struct PairSlot {
         std::uint32_t key = 0xFFFFFFFFu;
@@ -747,7 +761,7 @@ private:
     };
     struct TripleSlot {
         std::uint64_t key = ~std::uint64_t{0};
-        int value = -1;
+        double cost = 0;
     };
     std::vector<PairSlot> m_pairCache = std::vector<PairSlot>(std::size_t{1} << kFirstCacheBits);
     std::vector<TripleSlot> m_tripleCache =
