@@ -457,11 +457,12 @@ private:
         // theirs), so it is kept whole.
         const std::uint64_t key = std::uint64_t{h.a} << 32 | std::uint64_t{h.b} << 16 | c;
         auto& slot = m_tripleCache[TripleSlotOf(key)];
-        if (slot.key != key) {
-            const int tri = m_model.TrigramCost(h.ctx, c);
-            slot = {key, m_model.CostWith(tri, h.ctx, bc, h.a, h.b, c)};
-        }
+        if (slot.key != key) slot = {key, ModelCost(h, c, bc)};
         return slot.cost;
+    }
+    // Apart, so that what the memo answers stays small enough to inline.
+    [[gnu::noinline]] double ModelCost(const Hyp& h, CharId c, CharModel::Context bc) const {
+        return m_model.CostWith(m_model.TrigramCost(h.ctx, c), h.ctx, bc, h.a, h.b, c);
     }
 
     // Hypothesis i followed by reading x, which starts at p; bc is the pair
