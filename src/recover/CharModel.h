@@ -92,6 +92,11 @@ public:
     }
     // Words are stored in lower case: a word hashes the folded characters.
     CharId Fold(CharId c) const { return c < m_fold.size() ? m_fold[c] : c; }
+    // Both at once, for the search: the folded letter, or kNotLetter.
+    static constexpr CharId kNotLetter = 0xFFFF;
+    CharId FoldedLetter(CharId c) const {
+        return c < m_foldedLetter.size() ? m_foldedLetter[c] : kNotLetter;
+    }
     static constexpr std::uint32_t kWordHashStart = 2166136261u;
     static std::uint32_t WordHash(std::uint32_t hash, CharId c) { return (hash ^ c) * 16777619u; }
 
@@ -211,6 +216,7 @@ private:
     HashLevels m_pairs;
     std::vector<std::uint8_t> m_letter;  // bytes, not bits: read for every reading
     PackedArray<CharId> m_fold;          // each character's lower-case form; empty: itself
+    std::vector<CharId> m_foldedLetter;
     CharId m_noChar = 0;
 };
 

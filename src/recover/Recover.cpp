@@ -603,13 +603,23 @@ private:
     // Follows the word that the readings spell; a finished word seen in
     // training earns a bonus.
     void ReadWord(Hyp& h, CharId c, bool bChanged) const {
-        if (m_model.IsLetter(c)) {
-            h.word = CharModel::WordHash(h.word, m_model.Fold(c));
+        const CharId folded = m_model.FoldedLetter(c);
+        if (folded != CharModel::kNotLetter) {
+            h.word = CharModel::WordHash(h.word, folded);
             h.wordLen = static_cast<std::uint8_t>(std::min(h.wordLen + 1, 255));
             h.bWordMadeUp = h.bWordMadeUp && bChanged;
             return;
         }
-        if (h.wordLen >= 2) {
+        if (h.wordLen >= 2) EndWord(h);
+        if (c == recover::kNewline) h.prevWord = 0;
+        h.word = CharModel::kWordHashStart;
+        h.wordLen = 0;
+        h.bWordMadeUp = true;
+    }
+    // The bonus or cost of the word of two letters or more that h has read.
+    // Out of line: most characters end no such word.
+    [[gnu::noinline]] void EndWord(Hyp& h) const {
+        {
             const int level = m_model.WordLevel(h.word);
             if (level >= 0) {
                 h.cost -= h.wordLen < kWordLongerThanModel
@@ -627,10 +637,6 @@ private:
                 h.prevWord = h.word;
             }
         }
-        if (c == recover::kNewline) h.prevWord = 0;
-        h.word = CharModel::kWordHashStart;
-        h.wordLen = 0;
-        h.bWordMadeUp = true;
     }
 
     // The live hypotheses, in a vector kept between calls.
