@@ -317,6 +317,7 @@ private:
     // high bits of bytes from p on gives, covering no intact byte; at an
     // intact character only the character itself. For Japanese these are
     // exactly the repair tools' candidates that only set high bits.
+    static constexpr CharId kUnknownId = 0xFFFF;
     int ReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         unsigned char b[3] = {};
         const int avail = static_cast<int>(std::min<Offset>(3, End() - p));
@@ -339,7 +340,7 @@ private:
         int n = 1;
         // Later bytes of a reading must have lost their high bit too (an
         // intact byte belongs to its own character); `set` says which do.
-        const auto add = [&](std::initializer_list<unsigned char> out) {
+        const auto add = [&](std::initializer_list<unsigned char> out, CharId id = kUnknownId) {
             const int len = static_cast<int>(out.size());
             if (len > maxLen || len > avail) return;
             Reading x;
@@ -349,7 +350,7 @@ private:
                 if (High(b[j])) return;
             }
             x.bLeave = false;
-            x.id = IdOf(x.out.data(), len);
+            x.id = id != kUnknownId ? id : IdOf(x.out.data(), len);
             r[n++] = x;
         };
         const unsigned char h0 = b[0] | 0x80;
@@ -395,7 +396,8 @@ private:
                 // byte there may be the trail as it was or one stripped.
                 for (const unsigned char t : {b[1], h1}) {
                     const unsigned char pair[2] = {h0, t};
-                    if (IdOf(pair, 2) != m_model.NoChar()) add({h0, t});
+                    const CharId id = IdOf(pair, 2);
+                    if (id != m_model.NoChar()) add({h0, t}, id);
                 }
                 break;
         }
@@ -545,11 +547,23 @@ private:
         });
         if (bucket.empty()) return;
         if (bucket.size() > 1) {
-            std::sort(bucket.begin(), bucket.end(), [&](int x, int y) {
+            const auto before = [&](int x, int y) {
                 const Hyp& a = m_hyps[x];
                 const Hyp& b = m_hyps[y];
                 return Kind(a) != Kind(b) ? Kind(a) < Kind(b) : a.cost < b.cost;
-            });
+            };
+            // A bucket holds a few readings: an insertion sort, which is
+            // what std::sort does for up to 16 and orders ties alike.
+            if (bucket.size() <= 16) {
+                for (std::size_t i = 1; i < bucket.size(); ++i) {
+                    const std::int32_t x = bucket[i];
+                    std::size_t j = i;
+                    for (; j > 0 && before(x, bucket[j - 1]); --j) bucket[j] = bucket[j - 1];
+                    bucket[j] = x;
+                }
+            } else {
+                std::sort(bucket.begin(), bucket.end(), before);
+            }
             std::size_t keep = 0;
             std::array<std::size_t, 2> kept{};
             double limit = 0;
