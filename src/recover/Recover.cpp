@@ -723,13 +723,21 @@ private:
         auto& path = m_path;
         path.clear();
         for (std::int32_t i = to; i > m_root; i = m_hyps[i].parent) path.push_back(i);
+        // The readings cover the bytes from the old root to the new one.
+        const Offset newBase = m_hyps[to].pos;
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(newBase - m_base));
+        char* w = out.data() + at;
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             const Hyp& h = m_hyps[*it];
             if (m_record) m_record->emplace_back(h.pos - h.reading.len, h.reading);
             if (h.margin < m_explainBelow) NoteUncertain({h.closeFrom, h.pos, h.margin});
-            out.append(reinterpret_cast<const char*>(h.reading.out.data()), h.reading.len);
+            const Reading& r = h.reading;
+            w[0] = static_cast<char>(r.out[0]);
+            if (r.len > 1) w[1] = static_cast<char>(r.out[1]);
+            if (r.len > 2) w[2] = static_cast<char>(r.out[2]);
+            w += r.len;
         }
-        const Offset newBase = m_hyps[to].pos;
         m_base = newBase;
         // Written bytes are dropped only now and then, so a text fed whole
         // is not moved again at every step.
