@@ -256,6 +256,10 @@ private:
     CharId IdOf(const unsigned char* b, int n) const {
         // The training text has its tabs as spaces.
         if (n == 1 && b[0] < 0x80) return b[0] == 0x09 ? CharId{0x20} : b[0];
+        return HighIdOf(b, n);
+    }
+    // The rest, out of line: ASCII is most of any text.
+    [[gnu::noinline]] CharId HighIdOf(const unsigned char* b, int n) const {
         const CharId none = m_model.NoChar();
         CharId id = none;
         switch (m_rules.layout) {
@@ -387,7 +391,7 @@ private:
                 }
                 break;
             case Layout::SingleByte:
-                if (m_model.Defined(h0)) add({h0});
+                if (m_model.Defined(h0)) add({h0}, h0);
                 break;
             case Layout::Euc94:
             case Layout::Big5:
@@ -396,7 +400,7 @@ private:
                 // byte there may be the trail as it was or one stripped.
                 for (const unsigned char t : {b[1], h1}) {
                     const unsigned char pair[2] = {h0, t};
-                    const CharId id = IdOf(pair, 2);
+                    const CharId id = HighIdOf(pair, 2);
                     if (id != m_model.NoChar()) add({h0, t}, id);
                 }
                 break;
