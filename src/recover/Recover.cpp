@@ -152,24 +152,26 @@ struct LineEndCounts {
 };
 
 struct Hyp {
+    // In an order that leaves no padding: every extension copies one.
     double cost = 0;
-    LineEndCounts lineEnds;
-    CharId a = recover::kNewline;
-    CharId b = recover::kNewline;
-    CharModel::Context ctx = CharModel::kNoContext;  // the pair (a b) in the model
-    std::int32_t parent = -1;
     Offset pos = 0;  // where the reading ends
-    Reading reading;
-    bool bRepairing = false;   // has changed a byte of an intact line
-    std::uint8_t wordLen = 0;  // letters of the word being read
-    bool bWordMadeUp = true;  // and whether the reading changed every one of them
-    std::uint32_t prevWord = 0;  // the last word of two letters or more on the line
-    std::uint32_t word = CharModel::kWordHashStart;
     // The closest other reading dropped on the way here: how much dearer it
     // was, and where it parted from this one.
     double margin = std::numeric_limits<double>::infinity();
     Offset closeFrom = 0;
+    LineEndCounts lineEnds;
+    CharModel::Context ctx = CharModel::kNoContext;  // the pair (a b) in the model
+    std::int32_t parent = -1;
+    std::uint32_t prevWord = 0;  // the last word of two letters or more on the line
+    std::uint32_t word = CharModel::kWordHashStart;
+    CharId a = recover::kNewline;
+    CharId b = recover::kNewline;
+    Reading reading;
+    bool bRepairing = false;   // has changed a byte of an intact line
+    std::uint8_t wordLen = 0;  // letters of the word being read
+    bool bWordMadeUp = true;  // and whether the reading changed every one of them
 };
+static_assert(sizeof(Hyp) <= 80);
 
 }  // namespace
 
