@@ -325,6 +325,7 @@ private:
     // exactly the repair tools' candidates that only set high bits.
     static constexpr CharId kUnknownId = 0xFFFF;
     int ReadingsAt(Offset p, std::array<Reading, 4>& r) const {
+        if (m_rules.layout == Layout::SingleByte) return SingleByteReadingsAt(p, r);
         unsigned char b[3] = {};
         const int avail = static_cast<int>(std::min<Offset>(3, End() - p));
         for (int j = 0; j < avail; ++j) b[j] = At(p + j);
@@ -408,6 +409,23 @@ private:
                 break;
         }
         return n;
+    }
+
+    // The same for a single-byte encoding, where every reading is one byte:
+    // the byte as it is, and with its high bit if that is a character.
+    int SingleByteReadingsAt(Offset p, std::array<Reading, 4>& r) const {
+        const unsigned char b = At(p);
+        r[0] = Reading{};
+        r[0].out[0] = b;
+        r[0].id = IdOf(&b, 1);
+        if (High(b) || p < m_lastIntact) return 1;
+        const unsigned char h = b | 0x80;
+        if (!m_model.Defined(h)) return 1;
+        r[1] = Reading{};
+        r[1].out[0] = h;
+        r[1].bLeave = false;
+        r[1].id = h;
+        return 2;
     }
 
     static bool AfterCr(const Hyp& h) {
