@@ -147,15 +147,13 @@ private:
     // rows are a few entries long, where a scan beats halving.
     static std::uint32_t Search(const PackedArray<std::uint16_t>& next, std::uint32_t first,
                                 std::uint32_t end, CharId c) {
-        // The first entry not below c lies in [first, last].
-        std::uint32_t last = end;
-        while (last - first > 8) {
-            const std::uint32_t mid = first + (last - first) / 2;
-            if (next[mid] < c) {
-                first = mid + 1;
-            } else {
-                last = mid;
-            }
+        // The first entry not below c lies in [first, first + len]; halving
+        // without a branch on the comparison, which is a coin toss.
+        std::uint32_t len = end - first;
+        while (len > 4) {
+            const std::uint32_t half = len / 2;
+            first = next[first + half] < c ? first + half : first;
+            len -= half;
         }
         for (; first < end; ++first) {
             const CharId x = next[first];
