@@ -633,9 +633,9 @@ private:
         if (slot.key != key) slot = {key, m_model.FindBigram(b, c)};
         return slot.value;
     }
-    std::size_t PairSlotOf(std::uint32_t key) const { return (key * 0x9E3779B1u) >> (32 - m_cacheBits); }
+    std::size_t PairSlotOf(std::uint32_t key) const { return TripleSlotOf(key); }
     std::size_t TripleSlotOf(std::uint64_t key) const {
-        return (key * 0x9E3779B97F4A7C15ull) >> (64 - m_cacheBits);
+        return (key * 0x9E3779B97F4A7C15ull) >> m_cacheShift;
     }
 
     // Follows the word that the readings spell; a finished word seen in
@@ -794,9 +794,11 @@ private:
     static constexpr int kFirstCacheBits = 12;
     static constexpr int kMaxCacheBits = 16;
     int m_cacheBits = kFirstCacheBits;
+    int m_cacheShift = 64 - kFirstCacheBits;  // of a hash, to a slot
     void GrowCaches() {
         if (m_cacheBits == kMaxCacheBits || m_next < (Offset{4} << m_cacheBits)) return;
         m_cacheBits = std::min(kMaxCacheBits, m_cacheBits + 2);
+        m_cacheShift = 64 - m_cacheBits;
         std::vector<PairSlot> pairs(std::size_t{1} << m_cacheBits);
         for (const PairSlot& slot : m_pairCache) {
             if (slot.key != PairSlot{}.key) pairs[PairSlotOf(slot.key)] = slot;
