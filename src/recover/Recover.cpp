@@ -644,7 +644,7 @@ private:
         const CharId folded = m_model.FoldedLetter(c);
         if (folded != CharModel::kNotLetter) {
             h.word = CharModel::WordHash(h.word, folded);
-            h.wordLen = static_cast<std::uint8_t>(std::min(h.wordLen + 1, 255));
+            if (h.wordLen < 255) ++h.wordLen;
             h.bWordMadeUp = h.bWordMadeUp && bChanged;
             return;
         }
