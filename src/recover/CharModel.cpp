@@ -243,11 +243,10 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     m_words = HashLevels(words, levels);
     m_pairs = HashLevels(pairs, pairLevels);
     m_fold = fold;
-    m_letter.resize(vocab);
     m_foldedLetter.resize(vocab);
     for (std::uint32_t c = 0; c < vocab; ++c) {
-        m_letter[c] = (letterClasses >> m_class[c]) & 1;
-        m_foldedLetter[c] = m_letter[c] ? Fold(static_cast<CharId>(c)) : kNotLetter;
+        const bool bLetter = (letterClasses >> m_class[c]) & 1;
+        m_foldedLetter[c] = bLetter ? Fold(static_cast<CharId>(c)) : kNotLetter;
     }
     m_noChar = static_cast<CharId>(vocab - 1);
     m_uni = uni;

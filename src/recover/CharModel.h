@@ -76,7 +76,7 @@ public:
     // with WordHash. A character model of three cannot tell "utilisée" from
     // "utilisie", nor "PID" from "пид"; a word seen in training can.
     bool HasWords() const { return !m_words.Empty(); }
-    bool IsLetter(CharId c) const { return c < m_letter.size() && m_letter[c]; }
+    bool IsLetter(CharId c) const { return FoldedLetter(c) != kNotLetter; }
     // How often a word was seen in training, as 16 ln(count) (0 for a word
     // seen once, or for every word of a model that kept no counts); -1 for
     // a word never seen.
@@ -122,7 +122,7 @@ public:
         const std::uint32_t at = Search(m_triNext, m_triStart[ab], m_triStart[ab + 1], c);
         return at != kNotFound ? m_triCost[at] : -1;
     }
-    // Inline, as the search calls it for nearly every reading it extends.
+    // In the header: the search asks for it whenever its memo misses.
     double CostWith(int tri, Context ab, Context bc, CharId a, CharId b, CharId c) const {
         const double byClass = ClassCost(a, b, c);
         const double bigram =
@@ -143,7 +143,7 @@ private:
     static constexpr double kBigramShare = 0.35;
     static constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
 
-    // Where c lies in next[first, last), sorted; kNotFound if absent. Most
+    // Where c lies in next[first, end), sorted; kNotFound if absent. Most
     // rows are a few entries long, where a scan beats halving.
     static std::uint32_t Search(const PackedArray<std::uint16_t>& next, std::uint32_t first,
                                 std::uint32_t end, CharId c) {
@@ -212,9 +212,8 @@ private:
     };
     HashLevels m_words;
     HashLevels m_pairs;
-    std::vector<std::uint8_t> m_letter;  // bytes, not bits: read for every reading
-    PackedArray<CharId> m_fold;          // each character's lower-case form; empty: itself
-    std::vector<CharId> m_foldedLetter;
+    PackedArray<CharId> m_fold;  // each character's lower-case form; empty: itself
+    std::vector<CharId> m_foldedLetter;  // read for every reading, so one table for both
     CharId m_noChar = 0;
 };
 
