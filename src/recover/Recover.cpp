@@ -657,23 +657,21 @@ private:
     // The bonus or cost of the word of two letters or more that h has read.
     // Out of line: most characters end no such word.
     [[gnu::noinline]] void EndWord(Hyp& h) const {
-        {
-            const int level = m_model.WordLevel(h.word);
-            if (level >= 0) {
-                h.cost -= h.wordLen < kWordLongerThanModel
-                              ? kShortWordBonus
-                              : std::min(kKnownWordMaxBonus,
-                                         kKnownWordBonus + level * kKnownWordPerLevel);
-            } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
-                h.cost += kMadeUpWordCost;
+        const int level = m_model.WordLevel(h.word);
+        if (level >= 0) {
+            h.cost -= h.wordLen < kWordLongerThanModel
+                          ? kShortWordBonus
+                          : std::min(kKnownWordMaxBonus,
+                                     kKnownWordBonus + level * kKnownWordPerLevel);
+        } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
+            h.cost += kMadeUpWordCost;
+        }
+        if (m_bPairs) {
+            if (h.prevWord != 0) {
+                const int pair = m_model.PairLevel(h.prevWord, h.word);
+                if (pair >= 0) h.cost -= std::min(kWordPairMaxBonus, pair * kKnownWordPerLevel);
             }
-            if (m_bPairs) {
-                if (h.prevWord != 0) {
-                    const int pair = m_model.PairLevel(h.prevWord, h.word);
-                    if (pair >= 0) h.cost -= std::min(kWordPairMaxBonus, pair * kKnownWordPerLevel);
-                }
-                h.prevWord = h.word;
-            }
+            h.prevWord = h.word;
         }
     }
 
