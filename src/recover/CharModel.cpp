@@ -137,7 +137,8 @@ const CharModel& CharModel::BuiltIn(Script script) {
 namespace {
 
 // Whether every row of next, as start bounds them, is in increasing order.
-[[maybe_unused]] bool RowsSorted(const PackedArray<std::uint32_t>& start, const PackedArray<std::uint16_t>& next) {
+[[maybe_unused]] bool RowsSorted(const PackedArray<std::uint32_t>& start,
+                                 const PackedArray<std::uint16_t>& next) {
     for (std::size_t row = 0; row + 1 < start.size(); ++row) {
         for (std::uint32_t i = start[row] + 1; i < start[row + 1]; ++i) {
             if (next[i] <= next[i - 1]) return false;

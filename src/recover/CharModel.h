@@ -182,10 +182,10 @@ private:
     PackedArray<std::uint16_t> m_triNext;
     PackedArray<std::uint16_t> m_triCost;
     std::uint32_t m_nClasses = 0;
-    std::vector<std::uint8_t> m_class;         // of each character
-    PackedArray<std::uint16_t> m_classTri;     // -ln P(class | class class)
-    std::vector<int> m_inClass;                // -ln P(c | its class)
-    PackedArray<std::uint8_t> m_defined;       // a bit per character; empty: all
+    std::vector<std::uint8_t> m_class;      // of each character
+    PackedArray<std::uint16_t> m_classTri;  // -ln P(class | class class)
+    std::vector<int> m_inClass;             // -ln P(c | its class)
+    PackedArray<std::uint8_t> m_defined;    // a bit per character; empty: all
     // Hashes with their levels.
     class HashLevels {
     public:
@@ -212,7 +212,7 @@ private:
     };
     HashLevels m_words;
     HashLevels m_pairs;
-    PackedArray<CharId> m_fold;  // each character's lower-case form; empty: itself
+    PackedArray<CharId> m_fold;          // each character's lower-case form; empty: itself
     std::vector<CharId> m_foldedLetter;  // read for every reading, so one table for both
     CharId m_noChar = 0;
 };

@@ -678,7 +678,9 @@ private:
     // The live hypotheses, in a vector kept between calls.
     std::vector<std::int32_t>& Live() {
         m_live.clear();
-        for (const auto& bucket : m_pending) m_live.insert(m_live.end(), bucket.begin(), bucket.end());
+        for (const auto& bucket : m_pending) {
+            m_live.insert(m_live.end(), bucket.begin(), bucket.end());
+        }
         return m_live;
     }
 
@@ -830,8 +832,8 @@ private:
     bool m_bEnded = false;
     std::vector<Hyp> m_hyps;  // from m_hyps[m_root], at m_base, on: the older ones are dead
     std::int32_t m_root = 0;
-    std::vector<std::int32_t> m_live;  // scratch for Settle
-    std::vector<std::int32_t> m_path;  // and for Commit
+    std::vector<std::int32_t> m_live;                    // scratch for Settle
+    std::vector<std::int32_t> m_path;                    // and for Commit
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
     std::array<std::array<double, 2>, 4> m_best{};       // lowest cost in each, by Kind
     std::vector<std::int32_t> m_from;                    // the position being expanded
