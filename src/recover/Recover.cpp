@@ -273,18 +273,23 @@ private:
                 id = n == 1 ? b[0] : none;
                 break;
             case Layout::Euc94:
-                if (n == 2 && In(b[0], 0xA1, 0xFE) && In(b[1], 0xA1, 0xFE)) {
-                    id = static_cast<CharId>(recover::kWideBase + (b[0] - 0xA1) * 94 + b[1] - 0xA1);
-                }
-                break;
             case Layout::Big5:
-                if (n == 2 && In(b[0], 0x81, 0xFE) &&
-                    (In(b[1], 0x40, 0x7E) || In(b[1], 0xA1, 0xFE))) {
-                    const int trail = b[1] <= 0x7E ? b[1] - 0x40 : b[1] - 0xA1 + 63;
-                    id = static_cast<CharId>(recover::kWideBase +
-                                             (b[0] - 0x81) * recover::kBig5Trails + trail);
-                }
-                break;
+                return n == 2 ? WideId(b[0], b[1]) : none;
+        }
+        return m_model.Defined(id) ? id : none;
+    }
+    // The character that a lead and a trail byte form in Korean or Chinese.
+    // Inline: the readings at every stripped byte ask for two.
+    CharId WideId(unsigned char lead, unsigned char trail) const {
+        const CharId none = m_model.NoChar();
+        CharId id = none;
+        if (m_rules.layout == Layout::Euc94) {
+            if (In(lead, 0xA1, 0xFE) && In(trail, 0xA1, 0xFE)) {
+                id = static_cast<CharId>(recover::kWideBase + (lead - 0xA1) * 94 + trail - 0xA1);
+            }
+        } else if (In(lead, 0x81, 0xFE) && (In(trail, 0x40, 0x7E) || In(trail, 0xA1, 0xFE))) {
+            const int t = trail <= 0x7E ? trail - 0x40 : trail - 0xA1 + 63;
+            id = static_cast<CharId>(recover::kWideBase + (lead - 0x81) * recover::kBig5Trails + t);
         }
         return m_model.Defined(id) ? id : none;
     }
@@ -402,8 +407,7 @@ private:
                 // Big5 trails 0x40-0x7E never had a high bit to lose, so a
                 // byte there may be the trail as it was or one stripped.
                 for (const unsigned char t : {b[1], h1}) {
-                    const unsigned char pair[2] = {h0, t};
-                    const CharId id = HighIdOf(pair, 2);
+                    const CharId id = WideId(h0, t);
                     if (id != m_model.NoChar()) add({h0, t}, id);
                 }
                 break;
