@@ -278,6 +278,12 @@ private:
         }
         return m_model.Defined(id) ? id : none;
     }
+    // What EucCharId gives for a lead byte 0xA1-0xFE and a trail byte,
+    // without the call: the readings at nearly every byte ask for one.
+    static CharId EucRowCell(unsigned char lead, unsigned char trail) {
+        if (!In(trail, 0xA1, 0xFE)) return recover::kNoChar;
+        return static_cast<CharId>(recover::kJisBase + (lead - 0xA1) * 94 + (trail - 0xA1));
+    }
     // The character that a lead and a trail byte form in Korean or Chinese.
     // Inline: the readings at every stripped byte ask for two.
     CharId WideId(unsigned char lead, unsigned char trail) const {
@@ -372,7 +378,7 @@ private:
                 // The tools offer nothing at the last byte.
                 if (avail < 2) break;
                 if (In(b[0], 0x21, 0x7E)) {
-                    add({h0, h1});
+                    add({h0, h1}, EucRowCell(h0, h1));
                 } else if (b[0] == 0x0E) {  // single shift 2
                     add({0x8E, h1});
                 } else if (b[0] == 0x0F) {  // single shift 3
