@@ -368,7 +368,13 @@ private:
                 if (High(b[j])) return;
             }
             x.bLeave = false;
-            x.id = id != kUnknownId ? id : IdOf(x.out.data(), len);
+            if (id == kUnknownId) {
+                // Every reading here sets a high bit; for Japanese, straight
+                // to the numbering.
+                id = m_rules.layout == Layout::ShiftJis ? recover::SjisCharId(x.out.data(), len)
+                                                        : HighIdOf(x.out.data(), len);
+            }
+            x.id = id;
             r[n++] = x;
         };
         const unsigned char h0 = b[0] | 0x80;
