@@ -29,10 +29,6 @@ namespace skarvel::recover {
 
 namespace {
 
-constexpr double kScale = 1.0 / 1000.0;  // stored costs are -ln p * 1000
-constexpr double kTrigramShare = 0.35;
-constexpr double kBigramShare = 0.35;
-
 bool In(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
 CharId Jis(unsigned row, unsigned cell) {
@@ -49,13 +45,16 @@ public:
         m_at += sizeof(T);
         return true;
     }
+    // The next count elements, where they lie; an empty array past the end.
     template <typename T>
-    bool ReadArray(std::vector<T>& v, std::size_t count) {
-        if (count > (m_n - m_at) / sizeof(T)) return m_ok = false;
-        v.resize(count);
-        std::memcpy(v.data(), m_p + m_at, count * sizeof(T));
+    PackedArray<T> View(std::size_t count) {
+        if (count > (m_n - m_at) / sizeof(T)) {
+            m_ok = false;
+            return {};
+        }
+        const PackedArray<T> v(m_p + m_at, count);
         m_at += count * sizeof(T);
-        return true;
+        return v;
     }
     bool Ok() const { return m_ok; }
 
@@ -135,6 +134,29 @@ const CharModel& CharModel::BuiltIn(Script script) {
     return m;
 }
 
+namespace {
+
+// Whether every row of next, as start bounds them, is in increasing order.
+[[maybe_unused]] bool RowsSorted(const PackedArray<std::uint32_t>& start,
+                                 const PackedArray<std::uint16_t>& next) {
+    for (std::size_t row = 0; row + 1 < start.size(); ++row) {
+        for (std::uint32_t i = start[row] + 1; i < start[row + 1]; ++i) {
+            if (next[i] <= next[i - 1]) return false;
+        }
+    }
+    return true;
+}
+
+// Whether start, the rows of an array of size n, increases to n: every row
+// then lies inside the array.
+bool RowsInside(const PackedArray<std::uint32_t>& start, std::uint32_t n) {
+    std::uint32_t bad = 0;
+    for (std::size_t i = 0; i + 1 < start.size(); ++i) bad |= start[i] > start[i + 1];
+    return bad == 0 && start[start.size() - 1] == n;
+}
+
+}  // namespace
+
 CharModel::CharModel(const unsigned char* data, std::size_t size) {
     Reader r(data, size);
     char magic[4] = {};
@@ -148,181 +170,115 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
         vocab < 129 || vocab > 0xFFFF) {
         return;
     }
-    std::vector<std::uint16_t> uni, weight, biNext, biCost, biWeight, triNext, triCost;
-    std::vector<std::uint32_t> biStart, triStart;
-    r.ReadArray(uni, vocab);
-    r.ReadArray(weight, vocab);
-    r.ReadArray(biStart, vocab + 1);
-    r.ReadArray(biNext, nBi);
-    r.ReadArray(biCost, nBi);
-    r.ReadArray(biWeight, nBi);
-    r.ReadArray(triStart, std::size_t{nBi} + 1);
-    r.ReadArray(triNext, nTri);
-    r.ReadArray(triCost, nTri);
+    const auto uni = r.View<std::uint16_t>(vocab);
+    const auto weight = r.View<std::uint16_t>(vocab);
+    const auto biStart = r.View<std::uint32_t>(vocab + 1);
+    const auto biNext = r.View<std::uint16_t>(nBi);
+    const auto biCost = r.View<std::uint16_t>(nBi);
+    const auto biWeight = r.View<std::uint16_t>(nBi);
+    const auto triStart = r.View<std::uint32_t>(std::size_t{nBi} + 1);
+    const auto triNext = r.View<std::uint16_t>(nTri);
+    const auto triCost = r.View<std::uint16_t>(nTri);
     std::uint32_t nClasses = 0;
-    std::vector<std::uint16_t> cls, classTri, classMass;
     r.Read(nClasses);
     if (!r.Ok() || nClasses == 0 || nClasses > 64) return;
-    r.ReadArray(cls, vocab);
-    r.ReadArray(classTri, std::size_t{nClasses} * nClasses * nClasses);
-    r.ReadArray(classMass, nClasses);
+    const auto cls = r.View<std::uint16_t>(vocab);
+    const auto classTri = r.View<std::uint16_t>(std::size_t{nClasses} * nClasses * nClasses);
+    const auto classMass = r.View<std::uint16_t>(nClasses);
     // Version 2 adds which numbers are characters of the encoding, version 3
     // the words of an alphabetic script, version 4 stores them in lower case
     // with each character's lower-case form.
-    std::vector<std::uint8_t> defined;
-    if (version >= 2) r.ReadArray(defined, (std::size_t{vocab} + 7) / 8);
+    PackedArray<std::uint8_t> defined;
+    if (version >= 2) defined = r.View<std::uint8_t>((std::size_t{vocab} + 7) / 8);
     std::uint64_t letterClasses = 0;
     std::uint32_t nWords = 0;
-    std::vector<std::uint32_t> words;
-    std::vector<std::uint16_t> fold;
-    std::vector<std::uint8_t> levels;
+    PackedArray<std::uint32_t> words;
+    PackedArray<std::uint16_t> fold;
+    PackedArray<std::uint8_t> levels;
     if (version >= 3) {
         r.Read(letterClasses);
         r.Read(nWords);
-        r.ReadArray(words, nWords);
-        if (!std::is_sorted(words.begin(), words.end())) return;
+        words = r.View<std::uint32_t>(nWords);
     }
     if (version >= 4) {
-        r.ReadArray(levels, nWords);
-        r.ReadArray(fold, vocab);
-        for (const auto c : fold) {
-            if (c >= vocab) return;
-        }
+        levels = r.View<std::uint8_t>(nWords);
+        fold = r.View<std::uint16_t>(vocab);
     }
     // Version 5 adds the pairs of neighbouring words around the words that
     // stripping makes alike.
     std::uint32_t nPairs = 0;
-    std::vector<std::uint32_t> pairs;
-    std::vector<std::uint8_t> pairLevels;
+    PackedArray<std::uint32_t> pairs;
+    PackedArray<std::uint8_t> pairLevels;
     if (version >= 5) {
         r.Read(nPairs);
-        r.ReadArray(pairs, nPairs);
-        r.ReadArray(pairLevels, nPairs);
-        if (!std::is_sorted(pairs.begin(), pairs.end())) return;
+        pairs = r.View<std::uint32_t>(nPairs);
+        pairLevels = r.View<std::uint8_t>(nPairs);
     }
-    if (!r.Ok() || biStart[vocab] != nBi || triStart[nBi] != nTri) return;
-    for (const auto c : cls) {
-        if (c >= nClasses) return;
+    if (!r.Ok()) return;
+    // What a lookup indexes with must stay inside what it indexes.
+    if (!RowsInside(biStart, nBi) || !RowsInside(triStart, nTri)) return;
+    for (std::uint32_t c = 0; c < vocab; ++c) {
+        if (cls[c] >= nClasses || (!fold.empty() && fold[c] >= vocab)) return;
     }
+#ifndef NDEBUG
+    // A search in a row is sound only if the row is sorted.
+    if (!RowsSorted(biStart, biNext) || !RowsSorted(triStart, triNext)) return;
+#endif
 
-    // Every row must lie inside the next level and be sorted, so a search
-    // in it is sound.
-    for (std::uint32_t b = 0; b < vocab; ++b) {
-        if (biStart[b] > biStart[b + 1] || biStart[b + 1] > nBi) return;
-        for (std::uint32_t i = biStart[b]; i < biStart[b + 1]; ++i) {
-            if (biNext[i] >= vocab || (i > biStart[b] && biNext[i] <= biNext[i - 1])) return;
-            if (triStart[i] > triStart[i + 1] || triStart[i + 1] > nTri) return;
-            for (std::uint32_t j = triStart[i]; j < triStart[i + 1]; ++j) {
-                if (triNext[j] >= vocab || (j > triStart[i] && triNext[j] <= triNext[j - 1])) {
-                    return;
-                }
-            }
-        }
-    }
-    m_biStart = std::move(biStart);
-    m_biNext = std::move(biNext);
-    m_bi.resize(nBi);
-    for (std::uint32_t i = 0; i < nBi; ++i) m_bi[i] = {biCost[i], biWeight[i], triStart[i]};
-    m_bi.push_back({0, 0, nTri});
-    m_triNext = std::move(triNext);
-    m_triCost = std::move(triCost);
+    m_biStart = biStart;
+    m_biNext = biNext;
+    m_biCost = biCost;
+    m_biWeight = biWeight;
+    m_triStart = triStart;
+    m_triNext = triNext;
+    m_triCost = triCost;
     m_nClasses = nClasses;
+    m_class.resize(vocab);
     m_inClass.resize(vocab);
-    for (std::uint32_t c = 0; c < vocab; ++c) m_inClass[c] = uni[c] - classMass[cls[c]];
-    m_class = std::move(cls);
-    m_classTri = std::move(classTri);
-    m_classMass = std::move(classMass);
-    m_defined = std::move(defined);
-    if (levels.empty()) levels.assign(words.size(), 0);
+    for (std::uint32_t c = 0; c < vocab; ++c) {
+        m_class[c] = static_cast<std::uint8_t>(cls[c]);
+        m_inClass[c] = uni[c] - classMass[cls[c]];
+    }
+    m_classTri = classTri;
+    m_defined = defined;
     m_words = HashLevels(words, levels);
     m_pairs = HashLevels(pairs, pairLevels);
-    if (fold.empty()) {
-        fold.resize(vocab);
-        for (std::uint32_t c = 0; c < vocab; ++c) fold[c] = static_cast<std::uint16_t>(c);
+    m_fold = fold;
+    m_foldedLetter.resize(vocab);
+    for (std::uint32_t c = 0; c < vocab; ++c) {
+        const bool bLetter = (letterClasses >> m_class[c]) & 1;
+        m_foldedLetter[c] = bLetter ? Fold(static_cast<CharId>(c)) : kNotLetter;
     }
-    m_fold = std::move(fold);
-    m_letter.assign(vocab, false);
-    for (std::uint32_t c = 0; c < vocab; ++c) m_letter[c] = (letterClasses >> m_class[c]) & 1;
     m_noChar = static_cast<CharId>(vocab - 1);
-    m_uni = std::move(uni);
-    m_weight = std::move(weight);
+    m_uni = uni;
+    m_weight = weight;
 }
 
-// An open-addressed table, half full: a hash is found in a probe or two,
-// where a search of the sorted list took seventeen. 0 marks a free slot.
-CharModel::HashLevels::HashLevels(const std::vector<std::uint32_t>& keys,
-                                  const std::vector<std::uint8_t>& levels) {
+// The keys are hashes, spread evenly: their top bits index where each
+// stretch of the sorted list starts, so a lookup scans two keys or so, and
+// the index takes one pass over the list where a hash table took a
+// scattered write per key.
+CharModel::HashLevels::HashLevels(const PackedArray<std::uint32_t>& keys,
+                                  const PackedArray<std::uint8_t>& levels)
+    : m_keys(keys), m_levels(levels) {
     if (keys.empty()) return;
-    std::size_t size = 16;
-    while (size < keys.size() * 2) size <<= 1;
-    m_keys.assign(size, 0);
-    m_levels.assign(size, 0);
+    int bits = 1;
+    while (bits < 24 && (std::size_t{1} << bits) < keys.size() / 2) ++bits;
+    m_shift = 32 - bits;
+    const std::size_t buckets = std::size_t{1} << bits;
+    m_start.resize(buckets + 1);
+    // Keys out of order would only be missed: each start is still a
+    // position in the list.
+    std::size_t filled = 0;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::uint32_t k = keys[i];
-        if (k == 0) {
-            m_zeroLevel = levels[i];
-            continue;
-        }
-        std::size_t h = (k * 0x9E3779B1u) & (size - 1);
-        while (m_keys[h] != 0) h = (h + 1) & (size - 1);
-        m_keys[h] = k;
-        m_levels[h] = levels[i];
+        const std::size_t top = keys[i] >> m_shift;
+        while (filled <= top) m_start[filled++] = static_cast<std::uint32_t>(i);
     }
-}
-
-int CharModel::HashLevels::Find(std::uint32_t hash) const {
-    if (m_keys.empty()) return -1;
-    if (hash == 0) return m_zeroLevel;
-    const std::size_t mask = m_keys.size() - 1;
-    for (std::size_t h = (hash * 0x9E3779B1u) & mask;; h = (h + 1) & mask) {
-        if (m_keys[h] == hash) return m_levels[h];
-        if (m_keys[h] == 0) return -1;
-    }
-}
-
-CharModel::Context CharModel::FindBigram(CharId b, CharId c) const {
-    const auto first = m_biNext.begin() + m_biStart[b];
-    const auto last = m_biNext.begin() + m_biStart[b + 1];
-    const auto at = std::lower_bound(first, last, c);
-    return at != last && *at == c ? static_cast<Context>(at - m_biNext.begin()) : kNoContext;
-}
-
-bool CharModel::FindTrigram(Context ab, CharId c, std::uint16_t& cost) const {
-    const auto first = m_triNext.begin() + m_bi[ab].triStart;
-    const auto last = m_triNext.begin() + m_bi[ab + 1].triStart;
-    const auto at = std::lower_bound(first, last, c);
-    if (at == last || *at != c) return false;
-    cost = m_triCost[static_cast<std::size_t>(at - m_triNext.begin())];
-    return true;
-}
-
-double CharModel::ClassCost(CharId a, CharId b, CharId c) const {
-    const std::size_t k = m_nClasses;
-    const std::uint16_t classCost = m_classTri[(m_class[a] * k + m_class[b]) * k + m_class[c]];
-    return (classCost + m_inClass[c]) * kScale;
-}
-
-int CharModel::TrigramCost(Context ab, CharId c) const {
-    std::uint16_t cost;
-    return ab != kNoContext && FindTrigram(ab, c, cost) ? cost : -1;
+    while (filled <= buckets) m_start[filled++] = static_cast<std::uint32_t>(keys.size());
 }
 
 double CharModel::CostAfter(Context ab, Context bc, CharId a, CharId b, CharId c) const {
     return CostWith(TrigramCost(ab, c), ab, bc, a, b, c);
-}
-
-double CharModel::CostWith(int tri, Context ab, Context bc, CharId a, CharId b, CharId c) const {
-    const double byClass = ClassCost(a, b, c);
-    const double bigram =
-        bc != kNoContext ? m_bi[bc].cost * kScale : m_weight[b] * kScale + byClass;
-    const double trigram =
-        tri >= 0 ? tri * kScale : (ab != kNoContext ? m_bi[ab].weight * kScale : 0.0) + bigram;
-    // The trigrams of a few million characters are sure of themselves far
-    // beyond what they have seen. A weighted geometric mean with the bigram
-    // and with the class model tempers them: rare words and short ASCII
-    // tokens come out much better, on the dev texts and on held-out text alike.
-    return kTrigramShare * trigram + kBigramShare * bigram +
-           (1.0 - kTrigramShare - kBigramShare) * byClass;
 }
 
 double CharModel::Cost(CharId a, CharId b, CharId c) const {

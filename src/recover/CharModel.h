@@ -6,6 +6,7 @@
 // tools/build_model.py).
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace skarvel::recover {
@@ -29,12 +30,37 @@ enum class Script { Japanese, Korean, SimplifiedChinese, TraditionalChinese, Cyr
 CharId EucCharId(const unsigned char* b, int n);
 CharId SjisCharId(const unsigned char* b, int n);
 
+// An array of a model file, read where it lies: the models are linked into
+// the program, and copying megabytes of them cost more than recovering a
+// short text. Elements are loaded with memcpy, as the file does not align
+// them.
+template <typename T>
+class PackedArray {
+public:
+    PackedArray() = default;
+    PackedArray(const unsigned char* p, std::size_t n) : m_p(p), m_n(n) {}
+    T operator[](std::size_t i) const {
+        T v;
+        std::memcpy(&v, m_p + i * sizeof(T), sizeof(T));
+        return v;
+    }
+    std::size_t size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+
+private:
+    const unsigned char* m_p = nullptr;
+    std::size_t m_n = 0;
+};
+
 class CharModel {
 public:
     // The script's model built into the program, parsed on first use.
     static const CharModel& BuiltIn(Script script);
 
-    // Parses a model file's bytes; an empty model on malformed input.
+    // Parses a model file's bytes, which must outlive the model: it reads its
+    // tables in place. An empty model on input that would lead a lookup out
+    // of bounds. The order within rows is checked only in debug builds: the
+    // models built into the program come sorted from their generator.
     explicit CharModel(const unsigned char* data, std::size_t size);
     bool IsValid() const { return !m_uni.empty(); }
 
@@ -50,7 +76,7 @@ public:
     // with WordHash. A character model of three cannot tell "utilisée" from
     // "utilisie", nor "PID" from "пид"; a word seen in training can.
     bool HasWords() const { return !m_words.Empty(); }
-    bool IsLetter(CharId c) const { return c < m_letter.size() && m_letter[c]; }
+    bool IsLetter(CharId c) const { return FoldedLetter(c) != kNotLetter; }
     // How often a word was seen in training, as 16 ln(count) (0 for a word
     // seen once, or for every word of a model that kept no counts); -1 for
     // a word never seen.
@@ -66,13 +92,21 @@ public:
     }
     // Words are stored in lower case: a word hashes the folded characters.
     CharId Fold(CharId c) const { return c < m_fold.size() ? m_fold[c] : c; }
+    // Both at once, for the search: the folded letter, or kNotLetter.
+    static constexpr CharId kNotLetter = 0xFFFF;
+    CharId FoldedLetter(CharId c) const {
+        return c < m_foldedLetter.size() ? m_foldedLetter[c] : kNotLetter;
+    }
     static constexpr std::uint32_t kWordHashStart = 2166136261u;
     static std::uint32_t WordHash(std::uint32_t hash, CharId c) { return (hash ^ c) * 16777619u; }
 
     // A stored pair (a b), as the context of what follows it.
     using Context = std::uint32_t;
     static constexpr Context kNoContext = 0xFFFFFFFFu;
-    Context FindBigram(CharId a, CharId b) const;
+    Context FindBigram(CharId b, CharId c) const {
+        const std::uint32_t at = Search(m_biNext, m_biStart[b], m_biStart[b + 1], c);
+        return at != kNotFound ? at : kNoContext;
+    }
 
     // The cost of c after a b: -ln P(c | a b), read as the trigram if stored,
     // else backed off, in a weighted mean with -ln P(c | b) and the class
@@ -83,53 +117,103 @@ public:
     double CostAfter(Context ab, Context bc, CharId a, CharId b, CharId c) const;
     // The stored cost of c after ab, -1 if none; and the cost given it, for
     // a caller that keeps what it looked up.
-    int TrigramCost(Context ab, CharId c) const;
-    double CostWith(int tri, Context ab, Context bc, CharId a, CharId b, CharId c) const;
+    int TrigramCost(Context ab, CharId c) const {
+        if (ab == kNoContext) return -1;
+        const std::uint32_t at = Search(m_triNext, m_triStart[ab], m_triStart[ab + 1], c);
+        return at != kNotFound ? m_triCost[at] : -1;
+    }
+    // In the header: the search asks for it whenever its memo misses.
+    double CostWith(int tri, Context ab, Context bc, CharId a, CharId b, CharId c) const {
+        const double byClass = ClassCost(a, b, c);
+        const double bigram =
+            bc != kNoContext ? m_biCost[bc] * kScale : m_weight[b] * kScale + byClass;
+        const double trigram =
+            tri >= 0 ? tri * kScale : (ab != kNoContext ? m_biWeight[ab] * kScale : 0.0) + bigram;
+        // The trigrams of a few million characters are sure of themselves far
+        // beyond what they have seen. A weighted geometric mean with the bigram
+        // and with the class model tempers them: rare words and short ASCII
+        // tokens come out much better, on the dev texts and on held-out text alike.
+        return kTrigramShare * trigram + kBigramShare * bigram +
+               (1.0 - kTrigramShare - kBigramShare) * byClass;
+    }
 
 private:
-    // The stored pairs sorted by first character, then second, and each
-    // pair's followers sorted likewise: a lookup is a search in one short
-    // row, close together in memory.
-    struct BigramRow {
-        std::uint16_t cost = 0;      // -ln P(c | b)
-        std::uint16_t weight = 0;    // of (b c) as the context of a trigram
-        std::uint32_t triStart = 0;  // its followers in m_triNext
-    };
+    static constexpr double kScale = 1.0 / 1000.0;  // stored costs are -ln p * 1000
+    static constexpr double kTrigramShare = 0.35;
+    static constexpr double kBigramShare = 0.35;
+    static constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
+
+    // Where c lies in next[first, end), sorted; kNotFound if absent. Most
+    // rows are a few entries long, where a scan beats halving.
+    static std::uint32_t Search(const PackedArray<std::uint16_t>& next, std::uint32_t first,
+                                std::uint32_t end, CharId c) {
+        // The first entry not below c lies in [first, first + len]; halving
+        // without a branch on the comparison, which is a coin toss.
+        std::uint32_t len = end - first;
+        while (len > 4) {
+            const std::uint32_t half = len / 2;
+            first = next[first + half] < c ? first + half : first;
+            len -= half;
+        }
+        for (; first < end; ++first) {
+            const CharId x = next[first];
+            if (x >= c) return x == c ? first : kNotFound;
+        }
+        return kNotFound;
+    }
 
     // -ln P(class of c | classes of a b) P(c | its class)
-    double ClassCost(CharId a, CharId b, CharId c) const;
-    bool FindTrigram(Context ab, CharId c, std::uint16_t& cost) const;
+    double ClassCost(CharId a, CharId b, CharId c) const {
+        const std::size_t k = m_nClasses;
+        const std::uint16_t classCost = m_classTri[(m_class[a] * k + m_class[b]) * k + m_class[c]];
+        return (classCost + m_inClass[c]) * kScale;
+    }
 
-    std::vector<std::uint16_t> m_uni;      // -ln P(c)
-    std::vector<std::uint16_t> m_weight;   // of (b) as the context of a bigram
-    std::vector<std::uint32_t> m_biStart;  // row of each first character
-    std::vector<std::uint16_t> m_biNext;   // second character of each pair
-    std::vector<BigramRow> m_bi;           // and one past the last
-    std::vector<std::uint16_t> m_triNext;
-    std::vector<std::uint16_t> m_triCost;
+    // The stored pairs sorted by first character, then second, and each
+    // pair's followers sorted likewise: a lookup is a search in one short
+    // row.
+    PackedArray<std::uint16_t> m_uni;       // -ln P(c)
+    PackedArray<std::uint16_t> m_weight;    // of (b) as the context of a bigram
+    PackedArray<std::uint32_t> m_biStart;   // row of each first character
+    PackedArray<std::uint16_t> m_biNext;    // second character of each pair
+    PackedArray<std::uint16_t> m_biCost;    // -ln P(c | b)
+    PackedArray<std::uint16_t> m_biWeight;  // of (b c) as the context of a trigram
+    PackedArray<std::uint32_t> m_triStart;  // followers of each pair, and one past the last
+    PackedArray<std::uint16_t> m_triNext;
+    PackedArray<std::uint16_t> m_triCost;
     std::uint32_t m_nClasses = 0;
-    std::vector<std::uint16_t> m_class;      // of each character
-    std::vector<std::uint16_t> m_classTri;   // -ln P(class | class class)
-    std::vector<std::uint16_t> m_classMass;  // -ln of the class's unigram mass
-    std::vector<int> m_inClass;              // -ln P(c | its class)
-    std::vector<std::uint8_t> m_defined;     // a bit per character; empty: all
+    std::vector<std::uint8_t> m_class;      // of each character
+    PackedArray<std::uint16_t> m_classTri;  // -ln P(class | class class)
+    std::vector<int> m_inClass;             // -ln P(c | its class)
+    PackedArray<std::uint8_t> m_defined;    // a bit per character; empty: all
     // Hashes with their levels.
     class HashLevels {
     public:
         HashLevels() = default;
-        HashLevels(const std::vector<std::uint32_t>& keys, const std::vector<std::uint8_t>& levels);
+        // keys sorted; without levels, every key has level 0.
+        HashLevels(const PackedArray<std::uint32_t>& keys, const PackedArray<std::uint8_t>& levels);
         bool Empty() const { return m_keys.empty(); }
-        int Find(std::uint32_t hash) const;  // -1 if absent
+        int Find(std::uint32_t hash) const {  // -1 if absent
+            if (m_keys.empty()) return -1;
+            const std::uint32_t top = hash >> m_shift;
+            for (std::uint32_t i = m_start[top], end = m_start[top + 1]; i < end; ++i) {
+                const std::uint32_t k = m_keys[i];
+                if (k >= hash) return k == hash ? (m_levels.empty() ? 0 : m_levels[i]) : -1;
+            }
+            return -1;
+        }
 
     private:
-        std::vector<std::uint32_t> m_keys;  // open addressing, power-of-two size
-        std::vector<std::uint8_t> m_levels;
-        int m_zeroLevel = -1;  // of the hash 0, which marks a free slot
+        PackedArray<std::uint32_t> m_keys;
+        PackedArray<std::uint8_t> m_levels;
+        // Where the keys with each value of their top bits start.
+        std::vector<std::uint32_t> m_start;
+        int m_shift = 32;
     };
     HashLevels m_words;
     HashLevels m_pairs;
-    std::vector<bool> m_letter;
-    std::vector<CharId> m_fold;  // each character's lower-case form
+    PackedArray<CharId> m_fold;          // each character's lower-case form; empty: itself
+    std::vector<CharId> m_foldedLetter;  // read for every reading, so one table for both
     CharId m_noChar = 0;
 };
 

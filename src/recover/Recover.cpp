@@ -152,24 +152,26 @@ struct LineEndCounts {
 };
 
 struct Hyp {
+    // In an order that leaves no padding: every extension copies one.
     double cost = 0;
-    LineEndCounts lineEnds;
-    CharId a = recover::kNewline;
-    CharId b = recover::kNewline;
-    CharModel::Context ctx = CharModel::kNoContext;  // the pair (a b) in the model
-    std::int32_t parent = -1;
     Offset pos = 0;  // where the reading ends
-    Reading reading;
-    bool bRepairing = false;   // has changed a byte of an intact line
-    std::uint8_t wordLen = 0;  // letters of the word being read
-    bool bWordMadeUp = true;  // and whether the reading changed every one of them
-    std::uint32_t prevWord = 0;  // the last word of two letters or more on the line
-    std::uint32_t word = CharModel::kWordHashStart;
     // The closest other reading dropped on the way here: how much dearer it
     // was, and where it parted from this one.
     double margin = std::numeric_limits<double>::infinity();
     Offset closeFrom = 0;
+    LineEndCounts lineEnds;
+    CharModel::Context ctx = CharModel::kNoContext;  // the pair (a b) in the model
+    std::int32_t parent = -1;
+    std::uint32_t prevWord = 0;  // the last word of two letters or more on the line
+    std::uint32_t word = CharModel::kWordHashStart;
+    CharId a = recover::kNewline;
+    CharId b = recover::kNewline;
+    Reading reading;
+    bool bRepairing = false;   // has changed a byte of an intact line
+    std::uint8_t wordLen = 0;  // letters of the word being read
+    bool bWordMadeUp = true;  // and whether the reading changed every one of them
 };
+static_assert(sizeof(Hyp) <= 80);
 
 }  // namespace
 
@@ -256,6 +258,10 @@ private:
     CharId IdOf(const unsigned char* b, int n) const {
         // The training text has its tabs as spaces.
         if (n == 1 && b[0] < 0x80) return b[0] == 0x09 ? CharId{0x20} : b[0];
+        return HighIdOf(b, n);
+    }
+    // The rest, out of line: ASCII is most of any text.
+    [[gnu::noinline]] CharId HighIdOf(const unsigned char* b, int n) const {
         const CharId none = m_model.NoChar();
         CharId id = none;
         switch (m_rules.layout) {
@@ -267,18 +273,29 @@ private:
                 id = n == 1 ? b[0] : none;
                 break;
             case Layout::Euc94:
-                if (n == 2 && In(b[0], 0xA1, 0xFE) && In(b[1], 0xA1, 0xFE)) {
-                    id = static_cast<CharId>(recover::kWideBase + (b[0] - 0xA1) * 94 + b[1] - 0xA1);
-                }
-                break;
             case Layout::Big5:
-                if (n == 2 && In(b[0], 0x81, 0xFE) &&
-                    (In(b[1], 0x40, 0x7E) || In(b[1], 0xA1, 0xFE))) {
-                    const int trail = b[1] <= 0x7E ? b[1] - 0x40 : b[1] - 0xA1 + 63;
-                    id = static_cast<CharId>(recover::kWideBase +
-                                             (b[0] - 0x81) * recover::kBig5Trails + trail);
-                }
-                break;
+                return n == 2 ? WideId(b[0], b[1]) : none;
+        }
+        return m_model.Defined(id) ? id : none;
+    }
+    // What EucCharId gives for a lead byte 0xA1-0xFE and a trail byte,
+    // without the call: the readings at nearly every byte ask for one.
+    static CharId EucRowCell(unsigned char lead, unsigned char trail) {
+        if (!In(trail, 0xA1, 0xFE)) return recover::kNoChar;
+        return static_cast<CharId>(recover::kJisBase + (lead - 0xA1) * 94 + (trail - 0xA1));
+    }
+    // The character that a lead and a trail byte form in Korean or Chinese.
+    // Inline: the readings at every stripped byte ask for two.
+    CharId WideId(unsigned char lead, unsigned char trail) const {
+        const CharId none = m_model.NoChar();
+        CharId id = none;
+        if (m_rules.layout == Layout::Euc94) {
+            if (In(lead, 0xA1, 0xFE) && In(trail, 0xA1, 0xFE)) {
+                id = static_cast<CharId>(recover::kWideBase + (lead - 0xA1) * 94 + trail - 0xA1);
+            }
+        } else if (In(lead, 0x81, 0xFE) && (In(trail, 0x40, 0x7E) || In(trail, 0xA1, 0xFE))) {
+            const int t = trail <= 0x7E ? trail - 0x40 : trail - 0xA1 + 63;
+            id = static_cast<CharId>(recover::kWideBase + (lead - 0x81) * recover::kBig5Trails + t);
         }
         return m_model.Defined(id) ? id : none;
     }
@@ -317,7 +334,9 @@ private:
     // high bits of bytes from p on gives, covering no intact byte; at an
     // intact character only the character itself. For Japanese these are
     // exactly the repair tools' candidates that only set high bits.
+    static constexpr CharId kUnknownId = 0xFFFF;
     int ReadingsAt(Offset p, std::array<Reading, 4>& r) const {
+        if (m_rules.layout == Layout::SingleByte) return SingleByteReadingsAt(p, r);
         unsigned char b[3] = {};
         const int avail = static_cast<int>(std::min<Offset>(3, End() - p));
         for (int j = 0; j < avail; ++j) b[j] = At(p + j);
@@ -339,7 +358,7 @@ private:
         int n = 1;
         // Later bytes of a reading must have lost their high bit too (an
         // intact byte belongs to its own character); `set` says which do.
-        const auto add = [&](std::initializer_list<unsigned char> out) {
+        const auto add = [&](std::initializer_list<unsigned char> out, CharId id = kUnknownId) {
             const int len = static_cast<int>(out.size());
             if (len > maxLen || len > avail) return;
             Reading x;
@@ -349,7 +368,13 @@ private:
                 if (High(b[j])) return;
             }
             x.bLeave = false;
-            x.id = IdOf(x.out.data(), len);
+            if (id == kUnknownId) {
+                // Every reading here sets a high bit; for Japanese, straight
+                // to the numbering.
+                id = m_rules.layout == Layout::ShiftJis ? recover::SjisCharId(x.out.data(), len)
+                                                        : HighIdOf(x.out.data(), len);
+            }
+            x.id = id;
             r[n++] = x;
         };
         const unsigned char h0 = b[0] | 0x80;
@@ -359,7 +384,7 @@ private:
                 // The tools offer nothing at the last byte.
                 if (avail < 2) break;
                 if (In(b[0], 0x21, 0x7E)) {
-                    add({h0, h1});
+                    add({h0, h1}, EucRowCell(h0, h1));
                 } else if (b[0] == 0x0E) {  // single shift 2
                     add({0x8E, h1});
                 } else if (b[0] == 0x0F) {  // single shift 3
@@ -386,7 +411,7 @@ private:
                 }
                 break;
             case Layout::SingleByte:
-                if (m_model.Defined(h0)) add({h0});
+                if (m_model.Defined(h0)) add({h0}, h0);
                 break;
             case Layout::Euc94:
             case Layout::Big5:
@@ -394,12 +419,29 @@ private:
                 // Big5 trails 0x40-0x7E never had a high bit to lose, so a
                 // byte there may be the trail as it was or one stripped.
                 for (const unsigned char t : {b[1], h1}) {
-                    const unsigned char pair[2] = {h0, t};
-                    if (IdOf(pair, 2) != m_model.NoChar()) add({h0, t});
+                    const CharId id = WideId(h0, t);
+                    if (id != m_model.NoChar()) add({h0, t}, id);
                 }
                 break;
         }
         return n;
+    }
+
+    // The same for a single-byte encoding, where every reading is one byte:
+    // the byte as it is, and with its high bit if that is a character.
+    int SingleByteReadingsAt(Offset p, std::array<Reading, 4>& r) const {
+        const unsigned char b = At(p);
+        r[0] = Reading{};
+        r[0].out[0] = b;
+        r[0].id = IdOf(&b, 1);
+        if (High(b) || p < m_lastIntact) return 1;
+        const unsigned char h = b | 0x80;
+        if (!m_model.Defined(h)) return 1;
+        r[1] = Reading{};
+        r[1].out[0] = h;
+        r[1].bLeave = false;
+        r[1].id = h;
+        return 2;
     }
 
     static bool AfterCr(const Hyp& h) {
@@ -453,7 +495,16 @@ private:
     // (h.b c) in the model.
     double CharCost(const Hyp& h, CharId c, CharModel::Context bc) {
         if (c == recover::kNewline && h.b == recover::kNewline) return kBlankLineCost;
-        return m_model.CostWith(Trigram(h.ctx, c), h.ctx, bc, h.a, h.b, c);
+        // The cost depends on the three characters alone (the pairs are
+        // theirs), so it is kept whole.
+        const std::uint64_t key = std::uint64_t{h.a} << 32 | std::uint64_t{h.b} << 16 | c;
+        auto& slot = m_tripleCache[TripleSlotOf(key)];
+        if (slot.key != key) slot = {key, ModelCost(h, c, bc)};
+        return slot.cost;
+    }
+    // Apart, so that what the memo answers stays small enough to inline.
+    [[gnu::noinline]] double ModelCost(const Hyp& h, CharId c, CharModel::Context bc) const {
+        return m_model.CostWith(m_model.TrigramCost(h.ctx, c), h.ctx, bc, h.a, h.b, c);
     }
 
     // Hypothesis i followed by reading x, which starts at p; bc is the pair
@@ -536,11 +587,23 @@ private:
         });
         if (bucket.empty()) return;
         if (bucket.size() > 1) {
-            std::sort(bucket.begin(), bucket.end(), [&](int x, int y) {
+            const auto before = [&](int x, int y) {
                 const Hyp& a = m_hyps[x];
                 const Hyp& b = m_hyps[y];
                 return Kind(a) != Kind(b) ? Kind(a) < Kind(b) : a.cost < b.cost;
-            });
+            };
+            // A bucket holds a few readings: an insertion sort, which is
+            // what std::sort does for up to 16 and orders ties alike.
+            if (bucket.size() <= 16) {
+                for (std::size_t i = 1; i < bucket.size(); ++i) {
+                    const std::int32_t x = bucket[i];
+                    std::size_t j = i;
+                    for (; j > 0 && before(x, bucket[j - 1]); --j) bucket[j] = bucket[j - 1];
+                    bucket[j] = x;
+                }
+            } else {
+                std::sort(bucket.begin(), bucket.end(), before);
+            }
             std::size_t keep = 0;
             std::array<std::size_t, 2> kept{};
             double limit = 0;
@@ -582,59 +645,64 @@ private:
     // last lookups, kept in small tables that stay in the cache, answer most.
     CharModel::Context Pair(CharId b, CharId c) {
         const std::uint32_t key = std::uint32_t{b} << 16 | c;
-        auto& slot = m_pairCache[(key * 0x9E3779B1u) >> (32 - m_cacheBits)];
+        auto& slot = m_pairCache[PairSlotOf(key)];
         if (slot.key != key) slot = {key, m_model.FindBigram(b, c)};
         return slot.value;
     }
-    int Trigram(CharModel::Context ab, CharId c) {
-        if (ab == CharModel::kNoContext) return -1;
-        const std::uint64_t key = std::uint64_t{ab} << 16 | c;
-        auto& slot = m_tripleCache[(key * 0x9E3779B97F4A7C15ull) >> (64 - m_cacheBits)];
-        if (slot.key != key) slot = {key, m_model.TrigramCost(ab, c)};
-        return slot.value;
+    std::size_t PairSlotOf(std::uint32_t key) const { return TripleSlotOf(key); }
+    std::size_t TripleSlotOf(std::uint64_t key) const {
+        return (key * 0x9E3779B97F4A7C15ull) >> m_cacheShift;
     }
 
     // Follows the word that the readings spell; a finished word seen in
     // training earns a bonus.
     void ReadWord(Hyp& h, CharId c, bool bChanged) const {
-        if (m_model.IsLetter(c)) {
-            h.word = CharModel::WordHash(h.word, m_model.Fold(c));
-            h.wordLen = static_cast<std::uint8_t>(std::min(h.wordLen + 1, 255));
+        const CharId folded = m_model.FoldedLetter(c);
+        if (folded != CharModel::kNotLetter) {
+            h.word = CharModel::WordHash(h.word, folded);
+            if (h.wordLen < 255) ++h.wordLen;
             h.bWordMadeUp = h.bWordMadeUp && bChanged;
             return;
         }
-        if (h.wordLen >= 2) {
-            const int level = m_model.WordLevel(h.word);
-            if (level >= 0) {
-                h.cost -= h.wordLen < kWordLongerThanModel
-                              ? kShortWordBonus
-                              : std::min(kKnownWordMaxBonus,
-                                         kKnownWordBonus + level * kKnownWordPerLevel);
-            } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
-                h.cost += kMadeUpWordCost;
-            }
-            if (m_bPairs) {
-                if (h.prevWord != 0) {
-                    const int pair = m_model.PairLevel(h.prevWord, h.word);
-                    if (pair >= 0) h.cost -= std::min(kWordPairMaxBonus, pair * kKnownWordPerLevel);
-                }
-                h.prevWord = h.word;
-            }
-        }
+        if (h.wordLen >= 2) EndWord(h);
         if (c == recover::kNewline) h.prevWord = 0;
         h.word = CharModel::kWordHashStart;
         h.wordLen = 0;
         h.bWordMadeUp = true;
     }
-
-    std::vector<std::int32_t> Live() const {
-        std::vector<std::int32_t> live;
-        for (const auto& bucket : m_pending) live.insert(live.end(), bucket.begin(), bucket.end());
-        return live;
+    // The bonus or cost of the word of two letters or more that h has read.
+    // Out of line: most characters end no such word.
+    [[gnu::noinline]] void EndWord(Hyp& h) const {
+        const int level = m_model.WordLevel(h.word);
+        if (level >= 0) {
+            h.cost -= h.wordLen < kWordLongerThanModel
+                          ? kShortWordBonus
+                          : std::min(kKnownWordMaxBonus,
+                                     kKnownWordBonus + level * kKnownWordPerLevel);
+        } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
+            h.cost += kMadeUpWordCost;
+        }
+        if (m_bPairs) {
+            if (h.prevWord != 0) {
+                const int pair = m_model.PairLevel(h.prevWord, h.word);
+                if (pair >= 0) h.cost -= std::min(kWordPairMaxBonus, pair * kKnownWordPerLevel);
+            }
+            h.prevWord = h.word;
+        }
     }
 
-    // The newest hypothesis that every given one descends from.
-    std::int32_t CommonAncestor(std::vector<std::int32_t> set) const {
+    // The live hypotheses, in a vector kept between calls.
+    std::vector<std::int32_t>& Live() {
+        m_live.clear();
+        for (const auto& bucket : m_pending) {
+            m_live.insert(m_live.end(), bucket.begin(), bucket.end());
+        }
+        return m_live;
+    }
+
+    // The newest hypothesis that every given one descends from; the set is
+    // used up.
+    std::int32_t CommonAncestor(std::vector<std::int32_t>&& set) const {
         std::sort(set.begin(), set.end());
         set.erase(std::unique(set.begin(), set.end()), set.end());
         while (set.size() > 1) {
@@ -645,22 +713,22 @@ private:
             const auto at = std::lower_bound(set.begin(), set.end(), parent);
             if (at == set.end() || *at != parent) set.insert(at, parent);
         }
-        return set.empty() ? 0 : set[0];
+        return set.empty() ? m_root : set[0];
     }
 
     // Writes what every live hypothesis agrees on; past the pending limit,
     // what the best one says.
     void Settle(ByteString& out) {
-        const std::int32_t ancestor = CommonAncestor(Live());
-        if (ancestor > 0) Commit(ancestor, out);
+        const std::int32_t ancestor = CommonAncestor(std::move(Live()));
+        if (ancestor > m_root) Commit(ancestor, out);
         const Offset pending = m_next - m_base;
         if (pending > m_maxPending) {
-            auto live = Live();
+            const auto& live = Live();
             const auto best = *std::min_element(live.begin(), live.end(), [&](int x, int y) {
                 return m_hyps[x].cost < m_hyps[y].cost;
             });
             std::int32_t keep = best;
-            while (m_hyps[keep].parent > 0 && m_hyps[keep].pos > m_next - 256) {
+            while (m_hyps[keep].parent > m_root && m_hyps[keep].pos > m_next - 256) {
                 keep = m_hyps[keep].parent;
             }
             for (auto& bucket : m_pending) {
@@ -669,7 +737,7 @@ private:
                     return i != keep;
                 });
             }
-            if (keep > 0) Commit(keep, out);
+            if (keep > m_root) Commit(keep, out);
         }
         // Checking again only after a stretch as long as the one still
         // pending keeps the work per byte bounded; never later than the limit.
@@ -692,15 +760,24 @@ private:
     // Writes the readings from the root to hypothesis `to`, which becomes the
     // new root; everything before it is dropped.
     void Commit(std::int32_t to, ByteString& out) {
-        std::vector<std::int32_t> path;
-        for (std::int32_t i = to; i > 0; i = m_hyps[i].parent) path.push_back(i);
+        auto& path = m_path;
+        path.clear();
+        for (std::int32_t i = to; i > m_root; i = m_hyps[i].parent) path.push_back(i);
+        // The readings cover the bytes from the old root to the new one.
+        const Offset newBase = m_hyps[to].pos;
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(newBase - m_base));
+        char* w = out.data() + at;
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             const Hyp& h = m_hyps[*it];
             if (m_record) m_record->emplace_back(h.pos - h.reading.len, h.reading);
             if (h.margin < m_explainBelow) NoteUncertain({h.closeFrom, h.pos, h.margin});
-            out.append(reinterpret_cast<const char*>(h.reading.out.data()), h.reading.len);
+            const Reading& r = h.reading;
+            w[0] = static_cast<char>(r.out[0]);
+            if (r.len > 1) w[1] = static_cast<char>(r.out[1]);
+            if (r.len > 2) w[2] = static_cast<char>(r.out[2]);
+            w += r.len;
         }
-        const Offset newBase = m_hyps[to].pos;
         m_base = newBase;
         // Written bytes are dropped only now and then, so a text fed whole
         // is not moved again at every step.
@@ -709,13 +786,18 @@ private:
             m_in.erase(0, written);
             m_origin = m_base;
         }
+        m_root = to;
+        m_checkAt = 64;
+        // The hypotheses before the root are dropped only once they are the
+        // larger part, so that the live ones are not moved and renumbered
+        // at every commit.
+        if (to < 4096 || static_cast<std::size_t>(to) < m_hyps.size() / 2) return;
         m_hyps.erase(m_hyps.begin(), m_hyps.begin() + to);
         for (auto& h : m_hyps) h.parent = h.parent >= to ? h.parent - to : -1;
-        m_hyps[0].parent = -1;
         for (auto& bucket : m_pending) {
             for (auto& i : bucket) i -= to;
         }
-        m_checkAt = 64;
+        m_root = 0;
     }
 
     EncodingRules m_rules;
@@ -724,14 +806,25 @@ private:
     // The tables start small and grow with the text read: automatic repair
     // recovers many short regions, each with a recoverer of its own, and
     // clearing tables sized for a long text cost more than reading a short one.
+    // What they hold moves to the larger ones.
     static constexpr int kFirstCacheBits = 12;
     static constexpr int kMaxCacheBits = 16;
     int m_cacheBits = kFirstCacheBits;
+    int m_cacheShift = 64 - kFirstCacheBits;  // of a hash, to a slot
     void GrowCaches() {
         if (m_cacheBits == kMaxCacheBits || m_next < (Offset{4} << m_cacheBits)) return;
         m_cacheBits = std::min(kMaxCacheBits, m_cacheBits + 2);
-        m_pairCache.assign(std::size_t{1} << m_cacheBits, PairSlot{});
-        m_tripleCache.assign(std::size_t{1} << m_cacheBits, TripleSlot{});
+        m_cacheShift = 64 - m_cacheBits;
+        std::vector<PairSlot> pairs(std::size_t{1} << m_cacheBits);
+        for (const PairSlot& slot : m_pairCache) {
+            if (slot.key != PairSlot{}.key) pairs[PairSlotOf(slot.key)] = slot;
+        }
+        m_pairCache.swap(pairs);
+        std::vector<TripleSlot> triples(std::size_t{1} << m_cacheBits);
+        for (const TripleSlot& slot : m_tripleCache) {
+            if (slot.key != TripleSlot{}.key) triples[TripleSlotOf(slot.key)] = slot;
+        }
+        m_tripleCache.swap(triples);
     }
     struct PairSlot {
         std::uint32_t key = 0xFFFFFFFFu;
@@ -739,7 +832,7 @@ private:
     };
     struct TripleSlot {
         std::uint64_t key = ~std::uint64_t{0};
-        int value = -1;
+        double cost = 0;
     };
     std::vector<PairSlot> m_pairCache = std::vector<PairSlot>(std::size_t{1} << kFirstCacheBits);
     std::vector<TripleSlot> m_tripleCache =
@@ -753,7 +846,10 @@ private:
     Offset m_base = 0;    // offset of the first byte not yet written
     Offset m_next = 0;    // next position to expand
     bool m_bEnded = false;
-    std::vector<Hyp> m_hyps;                             // m_hyps[0] is the root, at m_base
+    std::vector<Hyp> m_hyps;  // from m_hyps[m_root], at m_base, on: the older ones are dead
+    std::int32_t m_root = 0;
+    std::vector<std::int32_t> m_live;                    // scratch for Settle
+    std::vector<std::int32_t> m_path;                    // and for Commit
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
     std::array<std::array<double, 2>, 4> m_best{};       // lowest cost in each, by Kind
     std::vector<std::int32_t> m_from;                    // the position being expanded
