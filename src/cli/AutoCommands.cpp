@@ -205,7 +205,6 @@ private:
 
 }  // namespace
 
-
 bool IsAutoCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];

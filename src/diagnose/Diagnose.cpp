@@ -296,7 +296,8 @@ bool IsHeaderLine(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-'))
         ++i;
-    if (i == 0 || i == line.size() || line[i] != ':' || !std::isalpha(static_cast<unsigned char>(line[0])))
+    if (i == 0 || i == line.size() || line[i] != ':' ||
+        !std::isalpha(static_cast<unsigned char>(line[0])))
         return false;
     return i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' ||
            line[i + 1] == '\r' || line[i + 1] == '\n';

@@ -169,7 +169,7 @@ struct Hyp {
     Reading reading;
     bool bRepairing = false;   // has changed a byte of an intact line
     std::uint8_t wordLen = 0;  // letters of the word being read
-    bool bWordMadeUp = true;  // and whether the reading changed every one of them
+    bool bWordMadeUp = true;   // and whether the reading changed every one of them
 };
 static_assert(sizeof(Hyp) <= 80);
 
@@ -467,7 +467,8 @@ private:
             // A CR leaves the context as it was, so whether one was just
             // read is part of the state.
             if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
-                AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen && o.prevWord == h.prevWord) {
+                AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen &&
+                o.prevWord == h.prevWord) {
                 Merge(o, h);
                 return;
             }
@@ -675,10 +676,10 @@ private:
     [[gnu::noinline]] void EndWord(Hyp& h) const {
         const int level = m_model.WordLevel(h.word);
         if (level >= 0) {
-            h.cost -= h.wordLen < kWordLongerThanModel
-                          ? kShortWordBonus
-                          : std::min(kKnownWordMaxBonus,
-                                     kKnownWordBonus + level * kKnownWordPerLevel);
+            h.cost -=
+                h.wordLen < kWordLongerThanModel
+                    ? kShortWordBonus
+                    : std::min(kKnownWordMaxBonus, kKnownWordBonus + level * kKnownWordPerLevel);
         } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
             h.cost += kMadeUpWordCost;
         }
