@@ -44,12 +44,12 @@ constexpr double kMixedLineEnds = 0.01;
 constexpr double kNoCharPenalty = 20.0;
 // Reading two ASCII bytes as two characters takes two of the model's
 // guesses where a two-byte character takes one; a small bonus per character
-// offsets that for Japanese, Korean and Big5, where a pair of ASCII bytes
-// reads as a character in more ways than anywhere else (its trail bytes
-// 0x40-0x7E were never stripped). Simplified Chinese text, where ASCII
-// words are rarer, wants none. A line end is not
-// one of those guesses but the layout, priced on its own: it takes no bonus,
-// or a stripped 0x8A lead byte would split a line at every other chance.
+// offsets that for Japanese, Korean and Big5 (where a pair of ASCII bytes
+// reads as a character in more ways than anywhere else, its trail bytes
+// 0x40-0x7E never having been stripped). Simplified Chinese text, where
+// ASCII words are rarer, wants none. A line end is not one of those guesses
+// but the layout, priced on its own: it takes no bonus, or a stripped 0x8A
+// lead byte would split a line at every other chance.
 constexpr double kCharBias = -1.5;
 constexpr CharId kCarriageReturn = 0x0D;
 // A reading this much dearer than one that has read further is dropped.
