@@ -576,7 +576,10 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
         assert ab in bindex
     tris = sorted(p_tri, key=lambda k: (bindex[(k[0], k[1])], k[2]))
     out = bytearray()
-    version = VERSION if DEFINED is None else 2 if LEXICON is None else 4 if PAIRS is None else 5
+    if LEXICON is None:
+        version = VERSION if DEFINED is None else 2
+    else:
+        version = 4 if PAIRS is None else 5
     out += MAGIC + struct.pack("<IIII", version, VOCAB, len(bigrams), len(tris))
     out += struct.pack("<%dH" % VOCAB, *(q(p) for p in p_uni))
     out += struct.pack("<%dH" % VOCAB, *(q(gamma2.get(b, 1.0)) for b in range(VOCAB)))
@@ -605,12 +608,12 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
     out += struct.pack("<%dH" % VOCAB, *(char_class(c) for c in range(VOCAB)))
     out += struct.pack("<%dH" % (k * k * k), *(q(p3[a][b][c]) for a in range(k) for b in range(k) for c in range(k)))
     out += struct.pack("<%dH" % k, *(q(max(m, 1e-30)) for m in mass))
-    if DEFINED is not None:
+    if DEFINED is not None or LEXICON is not None:
         # which numbers are characters of the encoding: the readings the
-        # recovery may offer
+        # recovery may offer (for Japanese the repair tools' candidates decide)
         bits = bytearray((VOCAB + 7) // 8)
         for c in range(VOCAB):
-            if DEFINED(c):
+            if DEFINED is None or DEFINED(c):
                 bits[c >> 3] |= 1 << (c & 7)
         out += bits
     if LEXICON is not None:
@@ -943,6 +946,13 @@ def main():
         # gzip), whose letters a stripped character would also make; two
         # letters are what any stripped character makes, so they tell nothing.
         LETTER_CLASSES = (3, 4)
+    if not script:
+        # Japanese: the words are the ASCII ones (SCSI, gzip), as for Chinese.
+        global FOLD
+        FOLD = [c + 32 if 0x41 <= c <= 0x5A else c for c in range(VOCAB)]
+        LETTER_CLASSES = (3, 4)
+        LEXICON = lexicon(seqs, args.min_word, 3)
+        print(f"{len(LEXICON)} words", file=sys.stderr)
     if script:
         LEXICON = lexicon(seqs, args.min_word, 2 if script.layout == "single" else 3)
         print(f"{len(LEXICON)} words", file=sys.stderr)
