@@ -2,7 +2,7 @@
 """Accuracy of `skarvel-repair auto` on damaged messages, beside what one
 single command does when told the kind of damage, and what nkf does when told
 it (compared as text, since nkf converts). Then the mojibake cases of a peer
-fixer's test suite.
+fixer's test suite. Last, the speed on the dev messages beside nkf's.
 
     bench/auto_accuracy.py [--bin path/to/skarvel-repair] [--corpus folder] [--show-failures]
 
@@ -122,6 +122,65 @@ def peers(args):
         print(f"{name:20} {good:>4}/{len(cases):<4} ({100.0 * good / len(cases):.1f}%)")
 
 
+def best_cpu(cmd, path, runs=3):
+    """Fewest CPU seconds of `runs` runs of cmd on the file at path."""
+    import resource
+    best = None
+    for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        with open(path, "rb") as f:
+            subprocess.run(cmd, stdin=f, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        best = cpu if best is None else min(best, cpu)
+    return max(best, 1e-3)
+
+
+def speed(args):
+    """Throughput on the dev messages, clean ones and damaged ones each
+    concatenated to a few MB, beside nkf converting the same file to UTF-8
+    in the same run; and the time for a 64 KB message of each kind, process
+    start included."""
+    import statistics
+    import tempfile
+    folder = os.path.join(args.corpus, "damage", "dev")
+    rows = [l.split("\t") for l in open(os.path.join(folder, "index.tsv"), encoding="utf-8").read().splitlines() if l]
+    by_kind = {}
+    for num, kind, _enc, _what in rows:
+        by_kind.setdefault(kind, []).append(open(os.path.join(folder, f"{num}-{kind}.damaged"), "rb").read())
+    clean = b"\n".join(by_kind["clean"]) + b"\n"
+    damaged = b"\n".join(m for k, ms in by_kind.items() if k != "clean" for m in ms) + b"\n"
+    nkf = shutil.which("nkf")
+    print("\nSpeed (CPU, best of 3; nkf -w on the same file in the same run)")
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, text, copies in [("clean", clean, 160), ("damaged", damaged, 9)]:
+            path = os.path.join(tmp, name)
+            with open(path, "wb") as f:
+                f.write(text * copies)
+            size = len(text) * copies / 1e6
+            mbs = size / best_cpu([args.bin, "auto"], path)
+            line = f"{name:8} {size:5.1f} MB: auto {mbs:7.1f} MB/s"
+            if nkf:
+                peer = size / best_cpu([nkf, "-w"], path)
+                line += f", nkf -w {peer:7.1f} MB/s (auto at {mbs / peer:.2f}x)"
+            print(line)
+        for kind, ms in by_kind.items():
+            msg = b"\n".join(ms) + b"\n"
+            while len(msg) < 65536:
+                msg += msg
+            msg = msg[:msg.rfind(b"\n", 0, 65536) + 1]
+            path = os.path.join(tmp, "message")
+            with open(path, "wb") as f:
+                f.write(msg)
+            times = []
+            for _ in range(5):
+                t = time.perf_counter()
+                subprocess.run([args.bin, "auto", path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                times.append(time.perf_counter() - t)
+            print(f"  a {len(msg) // 1024} KB message of {kind:20} {statistics.median(times) * 1000:5.0f} ms "
+                  f"(median of 5, process start included)")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "src", "cli", "skarvel-repair"))
@@ -134,6 +193,7 @@ def main():
     t = time.time()
     dev_set(args)
     peers(args)
+    speed(args)
     print(f"\n({time.time() - t:.1f} s)")
 
 
