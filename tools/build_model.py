@@ -395,16 +395,7 @@ def lexicon(seqs, min_count, min_length=2):
     in lower case. A character model of three cannot tell "utilisée" from
     "utilisie" or "PID" from "пид"; a word that was seen can, and seen in
     running text it is known in a heading's capitals too ("LÉGALE")."""
-    counts = collections.Counter()
-    for ids in seqs:
-        word = []
-        for c in ids + [NEWLINE]:
-            if char_class(c) in LETTER_CLASSES:
-                word.append(FOLD[c])
-                continue
-            if len(word) >= min_length:
-                counts[word_hash(word)] += 1
-            word = []
+    counts = collections.Counter(word_hash(w) for ids in seqs for w in line_words(ids, min_length))
     return {h: n for h, n in counts.items() if n >= min_count}
 
 
@@ -824,13 +815,13 @@ def script_lines(script, root, exclude):
     return lines, used
 
 
-def borrowed_lines(spec, root, exclude, script, used):
+def borrowed_lines(source, root, exclude, script, used):
     """The text of another script's packages written in this one: "zh_cn:
     Hans-Hant" turns the Simplified Chinese text into Traditional characters
     with ICU's transliterator (`uconv`, in icu-devtools). Traditional Chinese
     has the smaller share of Debian's text; the word choices differ between
     the two, the characters that follow each other mostly do not."""
-    name, transform = spec.split(":")
+    name, transform = source.split(":")
     other = SCRIPTS[name]
     source, _ = script_lines(other, root, set())
     out = subprocess.run(["uconv", "-x", transform], input="\n".join(source).encode("utf-8"),
@@ -940,28 +931,25 @@ def main():
     words = encode_lines(dictionary_words()) if not (args.no_dictionary or script) else []
     if words:
         print(f"{DICTIONARY[0]}: {len(words)} words", file=sys.stderr)
-    global LEXICON, LETTER_CLASSES, PAIRS
-    if script and script.layout != "single":
-        # Amid Chinese or Korean text the words are the ASCII ones (SCSI,
-        # gzip), whose letters a stripped character would also make; two
-        # letters are what any stripped character makes, so they tell nothing.
+    global LEXICON, LETTER_CLASSES, PAIRS, FOLD
+    alphabetic = script and script.layout == "single"
+    if not alphabetic:
+        # Amid Japanese, Chinese or Korean text the words are the ASCII ones
+        # (SCSI, gzip), whose letters a stripped character would also make;
+        # two letters are what any stripped character makes, so they tell
+        # nothing.
         LETTER_CLASSES = (3, 4)
     if not script:
-        # Japanese: the words are the ASCII ones (SCSI, gzip), as for Chinese.
-        global FOLD
         FOLD = [c + 32 if 0x41 <= c <= 0x5A else c for c in range(VOCAB)]
-        LETTER_CLASSES = (3, 4)
-        LEXICON = lexicon(seqs, args.min_word, 3)
-        print(f"{len(LEXICON)} words", file=sys.stderr)
+    LEXICON = lexicon(seqs, args.min_word, 2 if alphabetic else 3)
+    print(f"{len(LEXICON)} words", file=sys.stderr)
     if script:
-        LEXICON = lexicon(seqs, args.min_word, 2 if script.layout == "single" else 3)
-        print(f"{len(LEXICON)} words", file=sys.stderr)
         for dic in args.dictionary:
             forms = inflected_forms(dic, LEXICON)
             added = forms - LEXICON.keys()
             LEXICON.update((h, 1) for h in added)
             print(f"{dic}: {len(added)} more forms of words seen", file=sys.stderr)
-        if script.layout == "single":
+        if alphabetic:
             PAIRS, n_ambiguous = word_pairs(seqs, LEXICON)
             print(f"{n_ambiguous} words alike when stripped, {len(PAIRS)} pairs around them",
                   file=sys.stderr)
