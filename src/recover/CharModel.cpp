@@ -69,9 +69,7 @@ private:
 
 CharId EucCharId(const unsigned char* b, int n) {
     if (n == 1) return b[0] < 0x80 ? b[0] : kNoChar;
-    if (n == 2 && In(b[0], 0xA1, 0xFE) && In(b[1], 0xA1, 0xFE)) {
-        return Jis(b[0] - 0xA0, b[1] - 0xA0);
-    }
+    if (n == 2 && In(b[0], 0xA1, 0xFE) && In(b[1], 0xA1, 0xFE)) return EucJisCharId(b[0], b[1]);
     if (n == 2 && b[0] == 0x8E && In(b[1], 0xA1, 0xDF)) {
         return static_cast<CharId>(kKanaBase + b[1] - 0xA0);
     }
@@ -243,11 +241,10 @@ CharModel::CharModel(const unsigned char* data, std::size_t size) {
     m_defined = defined;
     m_words = HashLevels(words, levels);
     m_pairs = HashLevels(pairs, pairLevels);
-    m_fold = fold;
     m_foldedLetter.resize(vocab);
     for (std::uint32_t c = 0; c < vocab; ++c) {
         const bool bLetter = (letterClasses >> m_class[c]) & 1;
-        m_foldedLetter[c] = bLetter ? Fold(static_cast<CharId>(c)) : kNotLetter;
+        m_foldedLetter[c] = !bLetter ? kNotLetter : fold.empty() ? static_cast<CharId>(c) : fold[c];
     }
     m_noChar = static_cast<CharId>(vocab - 1);
     m_uni = uni;

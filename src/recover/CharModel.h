@@ -26,6 +26,11 @@ inline constexpr int kBig5Trails = 157;  // 0x40-0x7E, then 0xA1-0xFE
 
 enum class Script { Japanese, Korean, SimplifiedChinese, TraditionalChinese, Cyrillic, Latin };
 
+// The JIS X 0208 character of an EUC-JP lead and trail byte, both 0xA1-0xFE.
+inline CharId EucJisCharId(unsigned char lead, unsigned char trail) {
+    return static_cast<CharId>(kJisBase + (lead - 0xA1) * 94 + (trail - 0xA1));
+}
+
 // The character that the bytes of one reading form, in either encoding.
 CharId EucCharId(const unsigned char* b, int n);
 CharId SjisCharId(const unsigned char* b, int n);
@@ -76,7 +81,6 @@ public:
     // with WordHash. A character model of three cannot tell "utilisée" from
     // "utilisie", nor "PID" from "пид"; a word seen in training can.
     bool HasWords() const { return !m_words.Empty(); }
-    bool IsLetter(CharId c) const { return FoldedLetter(c) != kNotLetter; }
     // How often a word was seen in training, as 16 ln(count) (0 for a word
     // seen once, or for every word of a model that kept no counts); -1 for
     // a word never seen.
@@ -90,9 +94,8 @@ public:
     static std::uint32_t PairHash(std::uint32_t a, std::uint32_t b) {
         return ((a * 16777619u) ^ b) * 16777619u;
     }
-    // Words are stored in lower case: a word hashes the folded characters.
-    CharId Fold(CharId c) const { return c < m_fold.size() ? m_fold[c] : c; }
-    // Both at once, for the search: the folded letter, or kNotLetter.
+    // Words are stored in lower case: a word hashes its letters folded.
+    // The folded letter, or kNotLetter for a character that makes no word.
     static constexpr CharId kNotLetter = 0xFFFF;
     CharId FoldedLetter(CharId c) const {
         return c < m_foldedLetter.size() ? m_foldedLetter[c] : kNotLetter;
@@ -212,8 +215,7 @@ private:
     };
     HashLevels m_words;
     HashLevels m_pairs;
-    PackedArray<CharId> m_fold;          // each character's lower-case form; empty: itself
-    std::vector<CharId> m_foldedLetter;  // read for every reading, so one table for both
+    std::vector<CharId> m_foldedLetter;  // read for every reading, so one table
     CharId m_noChar = 0;
 };
 

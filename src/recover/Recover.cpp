@@ -281,8 +281,7 @@ private:
     // What EucCharId gives for a lead byte 0xA1-0xFE and a trail byte,
     // without the call: the readings at nearly every byte ask for one.
     static CharId EucRowCell(unsigned char lead, unsigned char trail) {
-        if (!In(trail, 0xA1, 0xFE)) return recover::kNoChar;
-        return static_cast<CharId>(recover::kJisBase + (lead - 0xA1) * 94 + (trail - 0xA1));
+        return In(trail, 0xA1, 0xFE) ? recover::EucJisCharId(lead, trail) : recover::kNoChar;
     }
     // The character that a lead and a trail byte form in Korean or Chinese.
     // Inline: the readings at every stripped byte ask for two.
@@ -410,8 +409,7 @@ private:
                     add({h0, h1});
                 }
                 break;
-            case Layout::SingleByte:
-                if (m_model.Defined(h0)) add({h0}, h0);
+            case Layout::SingleByte:  // SingleByteReadingsAt reads these
                 break;
             case Layout::Euc94:
             case Layout::Big5:
