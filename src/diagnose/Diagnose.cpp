@@ -122,14 +122,21 @@ constexpr const char* kC1Step = "mojibake windows-1252 read as iso-8859-1";
 
 double PreferChar(char32_t prev, char32_t c) { return TextModel::BuiltIn().Cost(prev, c); }
 
+// The reading of characters decoded from `encoding`; nothing when they cost
+// more than `limit`.
+std::optional<Reading> Scored(const std::u32string& chars, const std::string& encoding,
+                              double limit) {
+    const double cost = CostOfChars(chars, limit);
+    if (cost > limit) return std::nullopt;
+    return Reading{cost, encoding, chars.size()};
+}
+
 // Nothing when the bytes are not in the encoding, or cost more than `limit`.
 std::optional<Reading> ReadAs(std::string_view bytes, const std::string& encoding,
                               double limit = kNoLimit) {
     thread_local std::u32string chars;
     if (!diagnose::DecodeStrict(bytes, encoding.c_str(), chars)) return std::nullopt;
-    const double cost = CostOfChars(chars, limit);
-    if (cost > limit) return std::nullopt;
-    return Reading{cost, encoding, chars.size()};
+    return Scored(chars, encoding, limit);
 }
 
 // The most plausible reading among `encodings` (all when empty); one with
@@ -140,11 +147,12 @@ Reading BestReading(std::string_view bytes, const std::vector<std::string>* enco
     if (!encodings && !bEsc && AllAscii(bytes))
         return {CostOfAscii(bytes), "US-ASCII", bytes.size()};
     std::optional<Reading> best;
-    auto consider = [&](const std::string& e) {
-        // A reading that costs more than the best so far cannot win.
-        auto r = ReadAs(bytes, e, best ? std::min(limit, best->cost) : limit);
-        if (r && (!best || r->cost < best->cost)) best = r;
+    // A reading that costs more than the best so far cannot win.
+    auto bound = [&] { return best ? std::min(limit, best->cost) : limit; };
+    auto keep = [&](std::optional<Reading> r) {
+        if (r && (!best || r->cost < best->cost)) best = std::move(r);
     };
+    auto consider = [&](const std::string& e) { keep(ReadAs(bytes, e, bound())); };
     if (encodings) {
         for (const std::string& e : *encodings) consider(e);
         if (bEsc) consider("ISO-2022-JP");
@@ -152,9 +160,11 @@ Reading BestReading(std::string_view bytes, const std::vector<std::string>* enco
         return *best;
     }
     if (bEsc) consider("ISO-2022-JP");
-    std::u32string scratch;
-    if (diagnose::DecodeStrict(bytes, "UTF-8", scratch)) {
-        consider("UTF-8");
+    // Valid UTF-8 is read as nothing else; it is decoded once, to tell and
+    // to score.
+    thread_local std::u32string utf8;
+    if (diagnose::DecodeStrict(bytes, "UTF-8", utf8)) {
+        keep(Scored(utf8, "UTF-8", bound()));
         if (!best) return {1e300, "", 0};
         return *best;
     }
