@@ -28,6 +28,10 @@ namespace {
 // must then still beat the text as it stands by a clear margin.
 constexpr double kStepCost = 6.0;
 constexpr double kMargin = 10.0;
+// How much worse per character than the best a recovery of a long region's
+// first lines may read and still be tried on the whole region: more than
+// lines of one script differ by, far less than a misread script costs.
+constexpr double kSamplePerChar = 1.5;
 // Two readings of a long text differ by chance in proportion to the square
 // root of its length; the margin grows with it.
 constexpr double kMarginPerRootChar = 0.5;
@@ -513,6 +517,65 @@ struct WholeText {
                      .first;
         return it->second.substr(begin - from, region.size());
     }
+
+    // A long region recovered on its own would be recovered in every
+    // encoding; its first lines recovered in each tell which of them can
+    // win, at a fraction of the cost. Its last lines must then read as well
+    // in those, or the paragraph changed script and every encoding is tried.
+    static constexpr std::size_t kSample = 64;
+    std::vector<const StrippedEncodingInfo*> Worth(const ByteString& region) {
+        std::vector<const StrippedEncodingInfo*> all;
+        for (const StrippedEncodingInfo& info : StrippedEncodings()) all.push_back(&info);
+        if (!OwnStretch() || region.size() < 4 * kSample) return all;
+        const std::size_t headEnd = region.find('\n', kSample);
+        const std::size_t tailBegin = region.rfind('\n', region.size() - kSample - 1);
+        if (headEnd == ByteString::npos || tailBegin == ByteString::npos || tailBegin <= headEnd ||
+            2 * (headEnd + 1) > region.size())
+            return all;
+        // The best recovery of a sample in `from`, its cost per character.
+        auto bestOf = [](const ByteString& sample,
+                         const std::vector<const StrippedEncodingInfo*>& from,
+                         std::vector<double>* costs) {
+            double best = kNoLimit;
+            for (const StrippedEncodingInfo* info : from) {
+                double cost = kNoLimit;
+                const ByteString r = RecoverStrippedHighBits(sample, info->id);
+                if (r != sample) {
+                    const std::vector<std::string> as{info->icuName};
+                    const Reading reading = BestReading(r, &as);
+                    if (!reading.encoding.empty()) cost = PerChar(reading);
+                }
+                if (costs) costs->push_back(cost);
+                best = std::min(best, cost);
+            }
+            return best;
+        };
+        const ByteString head = region.substr(0, headEnd + 1);
+        std::vector<double> costs;
+        const double best = bestOf(head, all, &costs);
+        // Lines that need no recovery tell nothing of the rest.
+        if (PerChar(BestReading(head)) <= best + kSamplePerChar) return all;
+        std::vector<bool> keep(all.size());
+        std::vector<const StrippedEncodingInfo*> kept;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            keep[k] = costs[k] <= best + kSamplePerChar;
+            if (keep[k]) kept.push_back(all[k]);
+        }
+        const ByteString tail = region.substr(tailBegin + 1);
+        if (bestOf(tail, kept, nullptr) <= best + kSamplePerChar) return kept;
+        // The last lines read worse: a harder passage, or another script.
+        costs.clear();
+        const double tailBest = bestOf(tail, all, &costs);
+        if (PerChar(BestReading(tail)) <= tailBest + kSamplePerChar) return all;
+        kept.clear();
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            if (keep[k] || costs[k] <= tailBest + kSamplePerChar) kept.push_back(all[k]);
+        }
+        return kept;
+    }
+
+    // Whether the region being searched is recovered alone.
+    bool OwnStretch() const { return text && text->size() > kWhole; }
 };
 
 std::vector<Candidate> Expand(const ByteString& s, const std::string& last, WholeText& whole,
@@ -546,7 +609,8 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
     // Stripping happens on the way, to whatever the text was: its undoing
     // comes first or not at all.
     if (bStripped && !bOtherDamage && last.empty()) {
-        for (const StrippedEncodingInfo& info : StrippedEncodings()) {
+        for (const StrippedEncodingInfo* worth : whole.Worth(s)) {
+            const StrippedEncodingInfo& info = *worth;
             ByteString r = whole.Recover(s, info);
             if (r == s || !ChangesMuch(s, r)) continue;
             out.push_back(

@@ -224,6 +224,31 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
     }
 }
 
+// A text the size of many messages is judged a paragraph at a time, each
+// in its own script, whatever came before it.
+TEST(Diagnose, RecoversEachParagraphOfALongTextInItsScript) {
+    auto lf = [](ByteString s) {
+        for (std::size_t p; (p = s.find("\r\n")) != ByteString::npos;) s.erase(p, 1);
+        return s;
+    };
+    const ByteString ja = lf(kJapanese);
+    const ByteString ru = Convert(
+        "Сегодня вечером мы обсудим новый план работы на следующий месяц и распределим задачи.\n"
+        "Пожалуйста, пришлите свои предложения заранее, чтобы мы успели их прочитать.\n"
+        "Если у вас есть вопросы по бюджету, задайте их до пятницы, иначе будет поздно.\n",
+        "KOI8-R");
+    const ByteString intro = "Forwarded below, as it arrived:\n";
+    const std::vector<ByteString> paragraphs = {Convert(ja, "EUC-JP"), ru, Convert(ja, "Shift_JIS"),
+                                                intro + Convert(ja, "EUC-JP")};
+    ByteString orig;
+    while (orig.size() <= 40000) {
+        for (const ByteString& p : paragraphs) orig += p + "\n";
+    }
+    const std::vector<Diagnosis> d = Diagnose(Strip(orig));
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].result, orig);
+}
+
 TEST(Diagnose, RepairsOnlyTheDamagedRegion) {
     // LF line ends, headers, a clean paragraph, then a misread one.
     const ByteString head = "From: a@example.org\nSubject: Re: Grüße\n\n";
