@@ -70,6 +70,10 @@ constexpr double kShortWordBonus = 4.0;
 // the training text never showed is more likely an identifier or a word in
 // ASCII (EAGAIN, getrandom) than a word of the script.
 constexpr double kMadeUpWordCost = 3.0;
+// An identifier whose words the reading took from two scripts, one spelt by
+// setting high bits and one left as it was (DEAD_процесс), is all but never
+// what was sent: it costs about what the best-known word earns.
+constexpr double kMixedIdentifierCost = kKnownWordMaxBonus;
 // Two words that stripping makes alike ("esta" and "está", "mas" and "más")
 // are told apart by their neighbours: a pair seen in training earns the log
 // of how often, up to this.
@@ -167,9 +171,16 @@ struct Hyp {
     CharId a = recover::kNewline;
     CharId b = recover::kNewline;
     Reading reading;
-    bool bRepairing = false;   // has changed a byte of an intact line
-    std::uint8_t wordLen = 0;  // letters of the word being read
-    bool bWordMadeUp = true;   // and whether the reading changed every one of them
+    std::uint8_t wordLen = 0;     // letters of the word being read
+    bool bRepairing : 1 = false;  // has changed a byte of an intact line
+    bool bWordMadeUp : 1 = true;  // whether the reading changed every letter of the word
+    bool bWordKept : 1 = true;    // whether it changed none
+    // Words joined by underscores make an identifier, whose parts keep to
+    // one script: whether the token has such a joint, a word the reading
+    // spelt whole and one it left as it was.
+    bool bJoined : 1 = false;
+    bool bTokenSpelt : 1 = false;
+    bool bTokenKept : 1 = false;
 };
 static_assert(sizeof(Hyp) <= 80);
 
@@ -466,7 +477,8 @@ private:
             // read is part of the state.
             if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
                 AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen &&
-                o.prevWord == h.prevWord) {
+                o.prevWord == h.prevWord && o.bJoined == h.bJoined &&
+                o.bTokenSpelt == h.bTokenSpelt && o.bTokenKept == h.bTokenKept) {
                 Merge(o, h);
                 return;
             }
@@ -661,13 +673,26 @@ private:
             h.word = CharModel::WordHash(h.word, folded);
             if (h.wordLen < 255) ++h.wordLen;
             h.bWordMadeUp = h.bWordMadeUp && bChanged;
+            h.bWordKept = h.bWordKept && !bChanged;
             return;
         }
         if (h.wordLen >= 2) EndWord(h);
+        if (h.wordLen > 0) {
+            h.bTokenSpelt = h.bTokenSpelt || h.bWordMadeUp;
+            h.bTokenKept = h.bTokenKept || h.bWordKept;
+        }
+        if (c == '_') {
+            h.bJoined = true;
+        } else {
+            // An identifier half read into the script (DEAD_процесс).
+            if (h.bJoined && h.bTokenSpelt && h.bTokenKept) h.cost += kMixedIdentifierCost;
+            h.bJoined = h.bTokenSpelt = h.bTokenKept = false;
+        }
         if (c == recover::kNewline) h.prevWord = 0;
         h.word = CharModel::kWordHashStart;
         h.wordLen = 0;
         h.bWordMadeUp = true;
+        h.bWordKept = true;
     }
     // The bonus or cost of the word of two letters or more that h has read.
     // Out of line: most characters end no such word.
