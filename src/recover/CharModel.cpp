@@ -101,12 +101,16 @@ CharId SjisCharId(const unsigned char* b, int n) {
 
 const CharModel& CharModel::BuiltIn(Script script) {
     // Each is parsed the first time its script is asked for.
-    const auto load = [](const unsigned char* begin, const unsigned char* end) {
-        return CharModel(begin, static_cast<std::size_t>(end - begin));
+    const auto load = [](const unsigned char* begin, const unsigned char* end,
+                         Mix mix = Mix::Geometric) {
+        return CharModel(begin, static_cast<std::size_t>(end - begin), mix);
     };
     switch (script) {
         case Script::Japanese: {
-            static const CharModel m = load(skarvel_model_ja, skarvel_model_ja_end);
+            // Japanese reads better by the mean of the probabilities, in the
+            // dev texts and in message catalogues it never saw alike; its
+            // only words are the ASCII ones.
+            static const CharModel m = load(skarvel_model_ja, skarvel_model_ja_end, Mix::Linear);
             return m;
         }
         case Script::Korean: {
@@ -155,7 +159,7 @@ bool RowsInside(const PackedArray<std::uint32_t>& start, std::uint32_t n) {
 
 }  // namespace
 
-CharModel::CharModel(const unsigned char* data, std::size_t size) {
+CharModel::CharModel(const unsigned char* data, std::size_t size, Mix mix) : m_mix(mix) {
     Reader r(data, size);
     char magic[4] = {};
     std::uint32_t version = 0, vocab = 0, nBi = 0, nTri = 0;

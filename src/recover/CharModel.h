@@ -5,6 +5,8 @@
 // the other scripts number theirs by their bytes in their one encoding (see
 // tools/build_model.py).
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -66,7 +68,9 @@ public:
     // tables in place. An empty model on input that would lead a lookup out
     // of bounds. The order within rows is checked only in debug builds: the
     // models built into the program come sorted from their generator.
-    explicit CharModel(const unsigned char* data, std::size_t size);
+    // How the three orders' estimates are tempered into one (see CostWith).
+    enum class Mix { Geometric, Linear };
+    explicit CharModel(const unsigned char* data, std::size_t size, Mix mix = Mix::Geometric);
     bool IsValid() const { return !m_uni.empty(); }
 
     // The number of bytes that form no character: the last of the model's.
@@ -133,9 +137,25 @@ public:
         const double trigram =
             tri >= 0 ? tri * kScale : (ab != kNoContext ? m_biWeight[ab] * kScale : 0.0) + bigram;
         // The trigrams of a few million characters are sure of themselves far
-        // beyond what they have seen. A weighted geometric mean with the bigram
-        // and with the class model tempers them: rare words and short ASCII
-        // tokens come out much better, on the dev texts and on held-out text alike.
+        // beyond what they have seen; a mean with the bigram and with the
+        // class model tempers them, and rare words and short ASCII tokens come
+        // out much better, on the dev texts and on held-out text alike.
+        if (m_mix == Mix::Linear) {
+            // The mean of the probabilities is itself a distribution over
+            // what follows, so a reading of two characters and one of a
+            // single character compare on one scale. (Exponentials in single
+            // precision: plenty for a cost, and cheaper on a memo miss.)
+            const double least = std::min({trigram, bigram, byClass});
+            const auto p = [least](double cost) {
+                return cost == least ? 1.0f : std::exp(static_cast<float>(least - cost));
+            };
+            return least - std::log(kLinearTrigramShare * p(trigram) +
+                                    kLinearLowerShare * (p(bigram) + p(byClass)));
+        }
+        // A weighted geometric mean loses a third to a half of the mass,
+        // unevenly; the scripts that keep it had the search's other terms
+        // (the word bonuses, the per-character offset) weighed against it,
+        // and read worse by the plain mean without them weighed anew.
         return kTrigramShare * trigram + kBigramShare * bigram +
                (1.0 - kTrigramShare - kBigramShare) * byClass;
     }
@@ -144,6 +164,9 @@ private:
     static constexpr double kScale = 1.0 / 1000.0;  // stored costs are -ln p * 1000
     static constexpr double kTrigramShare = 0.35;
     static constexpr double kBigramShare = 0.35;
+    static constexpr float kLinearTrigramShare = 0.5f;
+    static constexpr float kLinearLowerShare = (1.0f - kLinearTrigramShare) / 2;
+    Mix m_mix = Mix::Geometric;
     static constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
 
     // Where c lies in next[first, end), sorted; kNotFound if absent. Most

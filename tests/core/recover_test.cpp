@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "byte_text.h"
+#include "recover/CharModel.h"
 #include "tools/Candidates.h"
 
 namespace skarvel {
@@ -508,6 +510,33 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
 TEST(RecoverStrippedHighBits, AsciiWordAmidChinese) {
     const ByteString sent = Encode("请检查 SCSI 卡的设置。\r\n", "GB2312");
     EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Gb2312)), Hex(sent));
+}
+
+// The Japanese model's costs after any two characters are those of one
+// distribution over what follows: readings that take two characters and
+// readings that take one are then weighed on one scale.
+TEST(CharModel, JapaneseCostsAreADistribution) {
+    const recover::CharModel& m = recover::CharModel::BuiltIn(recover::Script::Japanese);
+    const ByteString euc = Encode("日本語の。", "EUC-JP");
+    const auto id = [&](std::size_t i) {
+        return recover::EucCharId(reinterpret_cast<const unsigned char*>(euc.data()) + i, 2);
+    };
+    const std::pair<recover::CharId, recover::CharId> contexts[] = {
+        {recover::kNewline, recover::kNewline},  // a line's start
+        {id(0), id(2)},                          // 日本: seen together
+        {id(4), id(6)},                          // 語の
+        {id(8), 'x'},                            // 。x: never seen
+        {'a', 'b'},
+    };
+    for (const auto& [a, b] : contexts) {
+        double total = 0;
+        for (recover::CharId c = 0; c <= m.NoChar(); ++c) {
+            if (c == m.NoChar() || m.Defined(c)) total += std::exp(-m.Cost(a, b, c));
+        }
+        // (A weighted geometric mean of the three orders loses a third to a
+        // half of the mass, unevenly from one context to the next.)
+        EXPECT_NEAR(total, 1.0, 0.05) << a << " " << b;
+    }
 }
 
 // The General tool, walked with Enter through a stripped text, gives what
