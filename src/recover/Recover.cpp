@@ -510,7 +510,10 @@ private:
         // theirs), so it is kept whole.
         const std::uint64_t key = std::uint64_t{h.a} << 32 | std::uint64_t{h.b} << 16 | c;
         auto& slot = m_tripleCache[TripleSlotOf(key)];
-        if (slot.key != key) slot = {key, ModelCost(h, c, bc)};
+        if (slot.key != key) {
+            slot = {key, ModelCost(h, c, bc)};
+            ++m_cacheMisses;
+        }
         return slot.cost;
     }
     // Apart, so that what the memo answers stays small enough to inline.
@@ -827,16 +830,26 @@ private:
     EncodingRules m_rules;
     const CharModel& m_model;
     CharModel::Context m_lineStart;  // what a line starts after
-    // The tables start small and grow with the text read: automatic repair
+    // The tables start small and grow with the misses: automatic repair
     // recovers many short regions, each with a recoverer of its own, and
     // clearing tables sized for a long text cost more than reading a short one.
-    // What they hold moves to the larger ones.
+    // A text of many different triples (any Chinese text, or Russian) misses
+    // mostly for want of room early on: once the misses since the last
+    // growth would fill a quarter of the slots, and the text read is as long
+    // as the table, growing costs less than the misses it saves.
+    // What the tables hold moves to the larger ones.
     static constexpr int kFirstCacheBits = 12;
     static constexpr int kMaxCacheBits = 16;
     int m_cacheBits = kFirstCacheBits;
     int m_cacheShift = 64 - kFirstCacheBits;  // of a hash, to a slot
+    std::size_t m_cacheMisses = 0;            // of the triples, since the last growth
     void GrowCaches() {
-        if (m_cacheBits == kMaxCacheBits || m_next < (Offset{4} << m_cacheBits)) return;
+        const std::size_t slots = std::size_t{1} << m_cacheBits;
+        if (m_cacheBits == kMaxCacheBits || m_cacheMisses <= slots / 4 ||
+            m_next < static_cast<Offset>(slots)) {
+            return;
+        }
+        m_cacheMisses = 0;
         m_cacheBits = std::min(kMaxCacheBits, m_cacheBits + 2);
         m_cacheShift = 64 - m_cacheBits;
         std::vector<PairSlot> pairs(std::size_t{1} << m_cacheBits);
