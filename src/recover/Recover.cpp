@@ -164,7 +164,6 @@ struct Hyp {
     double margin = std::numeric_limits<double>::infinity();
     Offset closeFrom = 0;
     LineEndCounts lineEnds;
-    CharModel::Context ctx = CharModel::kNoContext;  // the pair (a b) in the model
     std::int32_t parent = -1;
     std::uint32_t prevWord = 0;  // the last word of two letters or more on the line
     std::uint32_t word = CharModel::kWordHashStart;
@@ -192,13 +191,11 @@ public:
     Impl(StrippedEncoding encoding, Offset boundary, Offset maxPending)
         : m_rules(RulesOf(encoding)),
           m_model(CharModel::BuiltIn(m_rules.script)),
-          m_lineStart(m_model.FindBigram(recover::kNewline, recover::kNewline)),
           m_bWords(m_model.HasWords()),
           m_bPairs(m_model.HasWordPairs()),
           m_boundary(boundary),
           m_maxPending(std::max<Offset>(maxPending, 512)) {
         m_hyps.push_back(Hyp{});
-        m_hyps[0].ctx = m_lineStart;
         m_pending[0].push_back(0);
     }
 
@@ -502,28 +499,30 @@ private:
 
     // The cost of c after the context of h. The model was trained on lines
     // of text and knows nothing of the layout that mail adds around them, so
-    // that part comes from the structure of the text instead. bc: the pair
-    // (h.b c) in the model.
-    double CharCost(const Hyp& h, CharId c, CharModel::Context bc) {
+    // that part comes from the structure of the text instead.
+    double CharCost(const Hyp& h, CharId c) {
         if (c == recover::kNewline && h.b == recover::kNewline) return kBlankLineCost;
         // The cost depends on the three characters alone (the pairs are
         // theirs), so it is kept whole.
         const std::uint64_t key = std::uint64_t{h.a} << 32 | std::uint64_t{h.b} << 16 | c;
         auto& slot = m_tripleCache[TripleSlotOf(key)];
         if (slot.key != key) {
-            slot = {key, ModelCost(h, c, bc)};
+            slot = {key, ModelCost(h.a, h.b, c)};
             ++m_cacheMisses;
         }
         return slot.cost;
     }
     // Apart, so that what the memo answers stays small enough to inline.
-    [[gnu::noinline]] double ModelCost(const Hyp& h, CharId c, CharModel::Context bc) const {
-        return m_model.CostWith(m_model.TrigramCost(h.ctx, c), h.ctx, bc, h.a, h.b, c);
+    // The pairs are looked up only here: most costs come from the memo, and
+    // a reading dropped at once never needs its pair.
+    [[gnu::noinline]] double ModelCost(CharId a, CharId b, CharId c) {
+        const CharModel::Context ab = Pair(a, b);
+        const CharModel::Context bc = Pair(b, c);
+        return m_model.CostWith(m_model.TrigramCost(ab, c), ab, bc, a, b, c);
     }
 
-    // Hypothesis i followed by reading x, which starts at p; bc is the pair
-    // of its last character and x.
-    Hyp Extend(std::int32_t i, CharModel::Context bc, const Reading& x, Offset p) {
+    // Hypothesis i followed by reading x, which starts at p.
+    Hyp Extend(std::int32_t i, const Reading& x, Offset p) {
         const Hyp& h = m_hyps[i];
         Hyp next = h;
         next.parent = i;
@@ -533,13 +532,10 @@ private:
         next.closeFrom = 0;
         if (AfterCr(h) && x.id != recover::kNewline) {
             // The CR before ended a line of its own.
-            next.cost += LineEndCost(next, kLoneCr) +
-                         CharCost(h, recover::kNewline, Pair(h.b, recover::kNewline));
+            next.cost += LineEndCost(next, kLoneCr) + CharCost(h, recover::kNewline);
             if (m_bWords) ReadWord(next, recover::kNewline, false);
             next.a = next.b = recover::kNewline;
-            next.ctx = m_lineStart;
             next.bRepairing = false;
-            bc = Pair(next.b, x.id);
         }
         if (x.id == kCarriageReturn) {
             // What follows tells whether it ends the line or begins a CR LF;
@@ -553,8 +549,7 @@ private:
                 next.lineEnds.bPastFirstBlankLine = true;
             }
         }
-        next.cost +=
-            CharCost(next, x.id, bc) + (x.id == recover::kNewline ? 0.0 : m_rules.charBias);
+        next.cost += CharCost(next, x.id) + (x.id == recover::kNewline ? 0.0 : m_rules.charBias);
         if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
         if (m_bIntactLine && !x.bLeave && !next.bRepairing) {
             next.cost += m_rules.intactLinePenalty;
@@ -564,12 +559,10 @@ private:
         // Every line starts afresh, as the model was trained.
         if (x.id == recover::kNewline) {
             next.a = next.b = recover::kNewline;
-            next.ctx = m_lineStart;
             next.bRepairing = false;
         } else {
             next.a = next.b;
             next.b = x.id;
-            next.ctx = bc;
         }
         return next;
     }
@@ -635,19 +628,8 @@ private:
         const int n = ReadingsAt(p, readings);
         m_from.swap(bucket);
         bucket.clear();
-        // Hypotheses that end in the same character look up the same pairs.
-        std::array<CharId, 2 * kBeam> seenB;
-        std::array<std::array<CharModel::Context, 4>, 2 * kBeam> pairs;
-        std::size_t nSeen = 0;
         for (const std::int32_t i : m_from) {
-            const Hyp& h = m_hyps[i];
-            std::size_t at = 0;
-            while (at < nSeen && seenB[at] != h.b) ++at;
-            if (at == nSeen) {
-                seenB[nSeen++] = h.b;
-                for (int k = 0; k < n; ++k) pairs[at][k] = Pair(h.b, readings[k].id);
-            }
-            for (int k = 0; k < n; ++k) Add(Extend(i, pairs[at][k], readings[k], p));
+            for (int k = 0; k < n; ++k) Add(Extend(i, readings[k], p));
         }
         if (m_next - m_base >= m_checkAt) {
             Settle(out);
@@ -829,7 +811,6 @@ private:
 
     EncodingRules m_rules;
     const CharModel& m_model;
-    CharModel::Context m_lineStart;  // what a line starts after
     // The tables start small and grow with the misses: automatic repair
     // recovers many short regions, each with a recoverer of its own, and
     // clearing tables sized for a long text cost more than reading a short one.
