@@ -489,7 +489,7 @@ private:
     void Merge(Hyp& o, const Hyp& h) {
         const double margin = std::abs(h.cost - o.cost);
         const Offset from =
-            margin < m_explainBelow ? m_hyps[CommonAncestor({o.parent, h.parent})].pos : Offset{-1};
+            margin < m_explainBelow ? m_hyps[CommonAncestor(o.parent, h.parent)].pos : Offset{-1};
         if (h.cost < o.cost) o = h;
         if (from >= 0 && margin < o.margin) {
             o.margin = margin;
@@ -709,26 +709,34 @@ private:
         return m_live;
     }
 
-    // The newest hypothesis that every given one descends from; the set is
-    // used up.
-    std::int32_t CommonAncestor(std::vector<std::int32_t>&& set) const {
-        std::sort(set.begin(), set.end());
-        set.erase(std::unique(set.begin(), set.end()), set.end());
-        while (set.size() > 1) {
-            // A parent always comes before its children.
-            const std::int32_t newest = set.back();
-            set.pop_back();
-            const std::int32_t parent = m_hyps[newest].parent;
-            const auto at = std::lower_bound(set.begin(), set.end(), parent);
-            if (at == set.end() || *at != parent) set.insert(at, parent);
+    // The newest hypothesis that both x and y descend from (or are).
+    std::int32_t CommonAncestor(std::int32_t x, std::int32_t y) const {
+        // A parent always comes before its children, so the newer of the
+        // two cannot be an ancestor of the other.
+        while (x != y) {
+            if (x > y) {
+                x = m_hyps[x].parent;
+            } else {
+                y = m_hyps[y].parent;
+            }
         }
-        return set.empty() ? m_root : set[0];
+        return x;
+    }
+    // The same for every live hypothesis.
+    std::int32_t LiveAncestor() const {
+        std::int32_t ancestor = -1;
+        for (const auto& bucket : m_pending) {
+            for (const std::int32_t i : bucket) {
+                ancestor = ancestor < 0 ? i : CommonAncestor(ancestor, i);
+            }
+        }
+        return ancestor < 0 ? m_root : ancestor;
     }
 
     // Writes what every live hypothesis agrees on; past the pending limit,
     // what the best one says.
     void Settle(ByteString& out) {
-        const std::int32_t ancestor = CommonAncestor(std::move(Live()));
+        const std::int32_t ancestor = LiveAncestor();
         if (ancestor > m_root) Commit(ancestor, out);
         const Offset pending = m_next - m_base;
         if (pending > m_maxPending) {
@@ -769,23 +777,20 @@ private:
     // Writes the readings from the root to hypothesis `to`, which becomes the
     // new root; everything before it is dropped.
     void Commit(std::int32_t to, ByteString& out) {
-        auto& path = m_path;
-        path.clear();
-        for (std::int32_t i = to; i > m_root; i = m_hyps[i].parent) path.push_back(i);
         // The readings cover the bytes from the old root to the new one.
         const Offset newBase = m_hyps[to].pos;
         const std::size_t at = out.size();
         out.resize(at + static_cast<std::size_t>(newBase - m_base));
-        char* w = out.data() + at;
-        for (auto it = path.rbegin(); it != path.rend(); ++it) {
-            const Hyp& h = m_hyps[*it];
-            if (m_record) m_record->emplace_back(h.pos - h.reading.len, h.reading);
-            if (h.margin < m_explainBelow) NoteUncertain({h.closeFrom, h.pos, h.margin});
-            const Reading& r = h.reading;
-            w[0] = static_cast<char>(r.out[0]);
-            if (r.len > 1) w[1] = static_cast<char>(r.out[1]);
-            if (r.len > 2) w[2] = static_cast<char>(r.out[2]);
-            w += r.len;
+        char* const w = out.data() + at;
+        if (!m_record && !(m_explainBelow > 0)) {
+            // Nothing is noted in order: each reading is written where it
+            // lies, from the last back.
+            for (std::int32_t i = to; i > m_root; i = m_hyps[i].parent) {
+                const Reading& r = m_hyps[i].reading;
+                std::copy_n(r.out.begin(), r.len, w + (m_hyps[i].pos - r.len - m_base));
+            }
+        } else {
+            WriteInOrder(to, w);
         }
         m_base = newBase;
         // Written bytes are dropped only now and then, so a text fed whole
@@ -807,6 +812,24 @@ private:
             for (auto& i : bucket) i -= to;
         }
         m_root = 0;
+    }
+
+    // Commit's writing along the path from the root to hypothesis `to`,
+    // in order, for readings being recorded or close calls being noted.
+    void WriteInOrder(std::int32_t to, char* w) {
+        auto& path = m_path;
+        path.clear();
+        for (std::int32_t i = to; i > m_root; i = m_hyps[i].parent) path.push_back(i);
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            const Hyp& h = m_hyps[*it];
+            if (m_record) m_record->emplace_back(h.pos - h.reading.len, h.reading);
+            if (h.margin < m_explainBelow) NoteUncertain({h.closeFrom, h.pos, h.margin});
+            const Reading& r = h.reading;
+            w[0] = static_cast<char>(r.out[0]);
+            if (r.len > 1) w[1] = static_cast<char>(r.out[1]);
+            if (r.len > 2) w[2] = static_cast<char>(r.out[2]);
+            w += r.len;
+        }
     }
 
     EncodingRules m_rules;
