@@ -582,17 +582,20 @@ private:
         // A reading that has covered more of the text at a lower cost already
         // rules out those that are still behind it and far dearer: at every
         // other byte of a run of two-byte characters they read half of one.
-        std::array<double, 2> ahead;
-        ahead.fill(std::numeric_limits<double>::infinity());
-        for (int d = 1; d < 4; ++d) {
-            if (m_pending[(p + d) & 3].empty()) continue;
-            for (int k = 0; k < 2; ++k) ahead[k] = std::min(ahead[k], m_best[(p + d) & 3][k]);
+        // (In a single-byte encoding none is ever ahead.)
+        if (m_rules.layout != Layout::SingleByte) {
+            std::array<double, 2> ahead;
+            ahead.fill(std::numeric_limits<double>::infinity());
+            for (int d = 1; d < 4; ++d) {
+                if (m_pending[(p + d) & 3].empty()) continue;
+                for (int k = 0; k < 2; ++k) ahead[k] = std::min(ahead[k], m_best[(p + d) & 3][k]);
+            }
+            std::erase_if(bucket, [&](int x) {
+                const Hyp& h = m_hyps[x];
+                return h.cost > ahead[Kind(h)] + kAheadMargin;
+            });
+            if (bucket.empty()) return;
         }
-        std::erase_if(bucket, [&](int x) {
-            const Hyp& h = m_hyps[x];
-            return h.cost > ahead[Kind(h)] + kAheadMargin;
-        });
-        if (bucket.empty()) return;
         if (bucket.size() > 1) {
             const auto before = [&](int x, int y) {
                 const Hyp& a = m_hyps[x];
