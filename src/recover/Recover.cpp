@@ -586,15 +586,24 @@ private:
         if (m_rules.layout != Layout::SingleByte) {
             std::array<double, 2> ahead;
             ahead.fill(std::numeric_limits<double>::infinity());
+            bool bAhead = false;
             for (int d = 1; d < 4; ++d) {
                 if (m_pending[(p + d) & 3].empty()) continue;
+                bAhead = true;
                 for (int k = 0; k < 2; ++k) ahead[k] = std::min(ahead[k], m_best[(p + d) & 3][k]);
             }
-            std::erase_if(bucket, [&](int x) {
-                const Hyp& h = m_hyps[x];
-                return h.cost > ahead[Kind(h)] + kAheadMargin;
-            });
-            if (bucket.empty()) return;
+            if (bAhead) {
+                std::size_t keep = 0;
+                for (const std::int32_t x : bucket) {
+                    const Hyp& h = m_hyps[x];
+                    if (!(h.cost > ahead[Kind(h)] + kAheadMargin)) bucket[keep++] = x;
+                }
+                if (keep == 0) {
+                    bucket.clear();
+                    return;
+                }
+                bucket.resize(keep);
+            }
         }
         if (bucket.size() > 1) {
             const auto before = [&](int x, int y) {
