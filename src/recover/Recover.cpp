@@ -206,6 +206,11 @@ public:
 
     void Feed(std::string_view piece, ByteString& out) {
         m_in.append(piece);
+        // A text at hand long enough to fill larger tables gets them at
+        // once, before the misses that would call for them.
+        while (m_cacheBits < kMaxCacheBits && End() - m_next >= (Offset{4} << m_cacheBits)) {
+            GrowCaches();
+        }
         while (m_next + 2 < End() && SeeLine()) Step(out);
     }
 
@@ -645,7 +650,7 @@ private:
         }
         if (m_next - m_base >= m_checkAt) {
             Settle(out);
-            GrowCaches();
+            GrowCachesOnMisses();
         }
     }
 
@@ -859,12 +864,15 @@ private:
     int m_cacheBits = kFirstCacheBits;
     int m_cacheShift = 64 - kFirstCacheBits;  // of a hash, to a slot
     std::size_t m_cacheMisses = 0;            // of the triples, since the last growth
-    void GrowCaches() {
+    void GrowCachesOnMisses() {
         const std::size_t slots = std::size_t{1} << m_cacheBits;
         if (m_cacheBits == kMaxCacheBits || m_cacheMisses <= slots / 4 ||
             m_next < static_cast<Offset>(slots)) {
             return;
         }
+        GrowCaches();
+    }
+    void GrowCaches() {
         m_cacheMisses = 0;
         m_cacheBits = std::min(kMaxCacheBits, m_cacheBits + 2);
         m_cacheShift = 64 - m_cacheBits;
