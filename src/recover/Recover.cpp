@@ -465,12 +465,16 @@ private:
     // stripped rest of a line repaired half by hand nor the reading that
     // leaves an intact line as it is gets crowded out by the other.
     static int Kind(const Hyp& h) { return h.bRepairing ? 1 : 0; }
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+    // The readings ending at q are gone: none is the lowest cost there.
+    void Empty(Offset q) {
+        m_pending[q & 3].clear();
+        m_best[q & 3].fill(kNone);
+    }
     void Add(const Hyp& h) {
         auto& bucket = m_pending[h.pos & 3];
         // What Step would prune anyway is not kept at all.
-        auto& bests = m_best[h.pos & 3];
-        if (bucket.empty()) bests.fill(std::numeric_limits<double>::infinity());
-        double& best = bests[Kind(h)];
+        double& best = m_best[h.pos & 3][Kind(h)];
         best = std::min(best, h.cost);
         if (h.cost > best + kPruneMargin) return;
         for (int i : bucket) {
@@ -589,22 +593,18 @@ private:
         // other byte of a run of two-byte characters they read half of one.
         // (In a single-byte encoding none is ever ahead.)
         if (m_rules.layout != Layout::SingleByte) {
-            std::array<double, 2> ahead;
-            ahead.fill(std::numeric_limits<double>::infinity());
-            bool bAhead = false;
-            for (int d = 1; d < 4; ++d) {
-                if (m_pending[(p + d) & 3].empty()) continue;
-                bAhead = true;
+            std::array<double, 2> ahead = m_best[(p + 1) & 3];
+            for (int d = 2; d < 4; ++d) {
                 for (int k = 0; k < 2; ++k) ahead[k] = std::min(ahead[k], m_best[(p + d) & 3][k]);
             }
-            if (bAhead) {
+            if (ahead[0] < kNone || ahead[1] < kNone) {
                 std::size_t keep = 0;
                 for (const std::int32_t x : bucket) {
                     const Hyp& h = m_hyps[x];
                     if (!(h.cost > ahead[Kind(h)] + kAheadMargin)) bucket[keep++] = x;
                 }
                 if (keep == 0) {
-                    bucket.clear();
+                    Empty(p);
                     return;
                 }
                 bucket.resize(keep);
@@ -644,7 +644,7 @@ private:
         std::array<Reading, 4> readings;
         const int n = ReadingsAt(p, readings);
         m_from.swap(bucket);
-        bucket.clear();
+        Empty(p);
         for (const std::int32_t i : m_from) {
             for (int k = 0; k < n; ++k) Add(Extend(i, readings[k], p));
         }
@@ -765,11 +765,12 @@ private:
             while (m_hyps[keep].parent > m_root && m_hyps[keep].pos > m_next - 256) {
                 keep = m_hyps[keep].parent;
             }
-            for (auto& bucket : m_pending) {
-                std::erase_if(bucket, [&](std::int32_t i) {
+            for (Offset q = m_next; q < m_next + 4; ++q) {
+                std::erase_if(m_pending[q & 3], [&](std::int32_t i) {
                     while (i > keep) i = m_hyps[i].parent;
                     return i != keep;
                 });
+                if (m_pending[q & 3].empty()) Empty(q);
             }
             if (keep > m_root) Commit(keep, out);
         }
@@ -912,8 +913,11 @@ private:
     std::vector<std::int32_t> m_live;                    // scratch for Settle
     std::vector<std::int32_t> m_path;                    // and for Commit
     std::array<std::vector<std::int32_t>, 4> m_pending;  // by end position mod 4
-    std::array<std::array<double, 2>, 4> m_best{};       // lowest cost in each, by Kind
-    std::vector<std::int32_t> m_from;                    // the position being expanded
+    // The lowest cost added to each since it was last empty, by Kind; none
+    // while it is empty.
+    std::array<std::array<double, 2>, 4> m_best{
+        {{kNone, kNone}, {kNone, kNone}, {kNone, kNone}, {kNone, kNone}}};
+    std::vector<std::int32_t> m_from;  // the position being expanded
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;  // the end of the line whose kind is known
     bool m_bIntactLine = false;
