@@ -197,6 +197,21 @@ public:
           m_maxPending(std::max<Offset>(maxPending, 512)) {
         m_hyps.push_back(Hyp{});
         m_pending[0].push_back(0);
+        if (m_rules.layout == Layout::SingleByte) {
+            for (int b = 0; b < 256; ++b) {
+                const auto byte = static_cast<unsigned char>(b);
+                Reading& leave = m_byteReadings[b][0];
+                leave.out[0] = byte;
+                leave.id = IdOf(&byte, 1);
+                const auto high = static_cast<unsigned char>(b | 0x80);
+                if (High(byte) || !m_model.Defined(high)) continue;
+                Reading& set = m_byteReadings[b][1];
+                set.out[0] = high;
+                set.bLeave = false;
+                set.id = high;
+                m_bHighReading[b] = true;
+            }
+        }
     }
 
     // Readings are recorded instead of written, for PreferredReadingAt.
@@ -442,18 +457,16 @@ private:
     // the byte as it is, and with its high bit if that is a character.
     int SingleByteReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         const unsigned char b = At(p);
-        r[0] = Reading{};
-        r[0].out[0] = b;
-        r[0].id = IdOf(&b, 1);
-        if (High(b) || p < m_lastIntact) return 1;
-        const unsigned char h = b | 0x80;
-        if (!m_model.Defined(h)) return 1;
-        r[1] = Reading{};
-        r[1].out[0] = h;
-        r[1].bLeave = false;
-        r[1].id = h;
+        r[0] = m_byteReadings[b][0];
+        if (!m_bHighReading[b] || p < m_lastIntact) return 1;
+        r[1] = m_byteReadings[b][1];
         return 2;
     }
+    // Both readings of every byte, for a single-byte encoding: whether the
+    // byte with its high bit set is a character is asked once, not at every
+    // byte.
+    std::array<std::array<Reading, 2>, 256> m_byteReadings{};
+    std::array<bool, 256> m_bHighReading{};
 
     static bool AfterCr(const Hyp& h) {
         return h.reading.id == kCarriageReturn && h.reading.len == 1;
