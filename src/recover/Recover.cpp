@@ -226,14 +226,14 @@ public:
         while (m_cacheBits < kMaxCacheBits && End() - m_next >= (Offset{4} << m_cacheBits)) {
             GrowCaches();
         }
-        while (m_next + 2 < End() && SeeLine()) Step(out);
+        while (m_next + 2 < End() && SeeLine()) Steps(std::min(m_lineEnd, End() - 2), out);
     }
 
     bool Ended() const { return m_bEnded; }
 
     void Finish(ByteString& out) {
         m_bEnded = true;
-        while (m_next < End() && SeeLine()) Step(out);
+        while (m_next < End() && SeeLine()) Steps(std::min(m_lineEnd, End()), out);
         auto& last = m_pending[m_next & 3];
         if (last.empty()) return;  // unreachable: every position has a reading
         std::sort(last.begin(), last.end(),
@@ -597,7 +597,11 @@ private:
         return cost;
     }
 
-    void Step(ByteString& out) {
+    // Expands every position up to `end`, in a line whose kind is known.
+    void Steps(Offset end, ByteString& out) {
+        while (m_next < end) Step(out);
+    }
+    [[gnu::always_inline]] void Step(ByteString& out) {
         const Offset p = m_next++;
         auto& bucket = m_pending[p & 3];
         if (bucket.empty()) return;  // inside an intact character
