@@ -155,6 +155,8 @@ struct LineEndCounts {
     }
 };
 
+constexpr CharModel::Context kUnknownContext = CharModel::kNoContext - 1;
+
 struct Hyp {
     // In an order that leaves no padding: every extension copies one.
     double cost = 0;
@@ -167,6 +169,9 @@ struct Hyp {
     std::int32_t parent = -1;
     std::uint32_t prevWord = 0;  // the last word of two letters or more on the line
     std::uint32_t word = CharModel::kWordHashStart;
+    // The pair (a b) in the model, where the cost memo missed on reading b
+    // and so looked it up; kUnknownContext where it answered.
+    CharModel::Context ctx = kUnknownContext;
     CharId a = recover::kNewline;
     CharId b = recover::kNewline;
     Reading reading;
@@ -193,9 +198,11 @@ public:
           m_model(CharModel::BuiltIn(m_rules.script)),
           m_bWords(m_model.HasWords()),
           m_bPairs(m_model.HasWordPairs()),
+          m_lineStart(m_model.FindBigram(recover::kNewline, recover::kNewline)),
           m_boundary(boundary),
           m_maxPending(std::max<Offset>(maxPending, 512)) {
         m_hyps.push_back(Hyp{});
+        m_hyps[0].ctx = m_lineStart;
         m_pending[0].push_back(0);
         if (m_rules.layout == Layout::SingleByte) {
             for (int b = 0; b < 256; ++b) {
@@ -522,14 +529,16 @@ private:
     // The cost of c after the context of h. The model was trained on lines
     // of text and knows nothing of the layout that mail adds around them, so
     // that part comes from the structure of the text instead.
-    double CharCost(const Hyp& h, CharId c) {
+    // bc: the pair (h.b c) where it was looked up, else kUnknownContext.
+    double CharCost(const Hyp& h, CharId c, CharModel::Context& bc) {
+        bc = kUnknownContext;
         if (c == recover::kNewline && h.b == recover::kNewline) return kBlankLineCost;
         // The cost depends on the three characters alone (the pairs are
         // theirs), so it is kept whole.
         const std::uint64_t key = std::uint64_t{h.a} << 32 | std::uint64_t{h.b} << 16 | c;
         auto& slot = m_tripleCache[TripleSlotOf(key)];
         if (slot.key != key) {
-            slot = {key, ModelCost(h.a, h.b, c)};
+            slot = {key, ModelCost(h.a, h.b, c, h.ctx, bc)};
             ++m_cacheMisses;
         }
         return slot.cost;
@@ -537,9 +546,10 @@ private:
     // Apart, so that what the memo answers stays small enough to inline.
     // The pairs are looked up only here: most costs come from the memo, and
     // a reading dropped at once never needs its pair.
-    [[gnu::noinline]] double ModelCost(CharId a, CharId b, CharId c) {
-        const CharModel::Context ab = Pair(a, b);
-        const CharModel::Context bc = Pair(b, c);
+    [[gnu::noinline]] double ModelCost(CharId a, CharId b, CharId c, CharModel::Context ab,
+                                       CharModel::Context& bc) {
+        if (ab == kUnknownContext) ab = Pair(a, b);
+        bc = Pair(b, c);
         return m_model.CostWith(m_model.TrigramCost(ab, c), ab, bc, a, b, c);
     }
 
@@ -554,9 +564,11 @@ private:
         next.closeFrom = 0;
         if (AfterCr(h) && x.id != recover::kNewline) {
             // The CR before ended a line of its own.
-            next.cost += LineEndCost(next, kLoneCr) + CharCost(h, recover::kNewline);
+            CharModel::Context ignored;
+            next.cost += LineEndCost(next, kLoneCr) + CharCost(h, recover::kNewline, ignored);
             if (m_bWords) ReadWord(next, recover::kNewline, false);
             next.a = next.b = recover::kNewline;
+            next.ctx = m_lineStart;
             next.bRepairing = false;
         }
         if (x.id == kCarriageReturn) {
@@ -571,7 +583,9 @@ private:
                 next.lineEnds.bPastFirstBlankLine = true;
             }
         }
-        next.cost += CharCost(next, x.id) + (x.id == recover::kNewline ? 0.0 : m_rules.charBias);
+        CharModel::Context bc;
+        next.cost +=
+            CharCost(next, x.id, bc) + (x.id == recover::kNewline ? 0.0 : m_rules.charBias);
         if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
         if (m_bIntactLine && !x.bLeave && !next.bRepairing) {
             next.cost += m_rules.intactLinePenalty;
@@ -581,10 +595,12 @@ private:
         // Every line starts afresh, as the model was trained.
         if (x.id == recover::kNewline) {
             next.a = next.b = recover::kNewline;
+            next.ctx = m_lineStart;
             next.bRepairing = false;
         } else {
             next.a = next.b;
             next.b = x.id;
+            next.ctx = bc;
         }
         return next;
     }
@@ -918,6 +934,7 @@ private:
         std::vector<TripleSlot>(std::size_t{1} << kFirstCacheBits);
     bool m_bWords;
     bool m_bPairs;  // the model tells words alike when stripped by their neighbours
+    CharModel::Context m_lineStart;  // what a line starts after
     Offset m_boundary;
     Offset m_maxPending;
     ByteString m_in;      // the text from m_origin on
