@@ -159,7 +159,8 @@ bool RowsInside(const PackedArray<std::uint32_t>& start, std::uint32_t n) {
 
 }  // namespace
 
-CharModel::CharModel(const unsigned char* data, std::size_t size, Mix mix) : m_mix(mix) {
+CharModel::CharModel(const unsigned char* data, std::size_t size, Mix mix)
+    : m_mix(mix), m_foldedLetter(std::size_t{1} << 16, kNotLetter) {
     Reader r(data, size);
     char magic[4] = {};
     std::uint32_t version = 0, vocab = 0, nBi = 0, nTri = 0;
@@ -245,7 +246,6 @@ CharModel::CharModel(const unsigned char* data, std::size_t size, Mix mix) : m_m
     m_defined = defined;
     m_words = HashLevels(words, levels);
     m_pairs = HashLevels(pairs, pairLevels);
-    m_foldedLetter.resize(vocab);
     for (std::uint32_t c = 0; c < vocab; ++c) {
         const bool bLetter = (letterClasses >> m_class[c]) & 1;
         m_foldedLetter[c] = !bLetter ? kNotLetter : fold.empty() ? static_cast<CharId>(c) : fold[c];

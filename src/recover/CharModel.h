@@ -101,9 +101,7 @@ public:
     // Words are stored in lower case: a word hashes its letters folded.
     // The folded letter, or kNotLetter for a character that makes no word.
     static constexpr CharId kNotLetter = 0xFFFF;
-    CharId FoldedLetter(CharId c) const {
-        return c < m_foldedLetter.size() ? m_foldedLetter[c] : kNotLetter;
-    }
+    CharId FoldedLetter(CharId c) const { return m_foldedLetter[c]; }
     static constexpr std::uint32_t kWordHashStart = 2166136261u;
     static std::uint32_t WordHash(std::uint32_t hash, CharId c) { return (hash ^ c) * 16777619u; }
 
@@ -238,7 +236,9 @@ private:
     };
     HashLevels m_words;
     HashLevels m_pairs;
-    std::vector<CharId> m_foldedLetter;  // read for every reading, so one table
+    // Read for every reading, so one table, with an entry for every CharId
+    // so that it needs no bounds check.
+    std::vector<CharId> m_foldedLetter;
     CharId m_noChar = 0;
 };
 
