@@ -838,7 +838,10 @@ private:
             // lies, from the last back.
             for (std::int32_t i = to; i > m_root; i = m_hyps[i].parent) {
                 const Reading& r = m_hyps[i].reading;
-                std::copy_n(r.out.begin(), r.len, w + (m_hyps[i].pos - r.len - m_base));
+                char* const dst = w + (m_hyps[i].pos - r.len - m_base);
+                dst[0] = static_cast<char>(r.out[0]);
+                if (r.len > 1) dst[1] = static_cast<char>(r.out[1]);
+                if (r.len > 2) dst[2] = static_cast<char>(r.out[2]);
             }
         } else {
             WriteInOrder(to, w);
