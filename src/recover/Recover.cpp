@@ -447,6 +447,9 @@ private:
             case Layout::SingleByte:  // SingleByteReadingsAt reads these
                 break;
             case Layout::Euc94:
+                if (avail < 2 || High(b[1])) break;
+                if (const CharId id = WideId(h0, h1); id != m_model.NoChar()) add({h0, h1}, id);
+                break;
             case Layout::Big5:
                 if (avail < 2 || High(b[1])) break;
                 // Big5 trails 0x40-0x7E never had a high bit to lose, so a
