@@ -710,8 +710,13 @@ private:
         if (folded != CharModel::kNotLetter) {
             h.word = CharModel::WordHash(h.word, folded);
             if (h.wordLen < 255) ++h.wordLen;
-            h.bWordMadeUp = h.bWordMadeUp && bChanged;
-            h.bWordKept = h.bWordKept && !bChanged;
+            // A letter changed ends the word's being kept, one left as it
+            // was its being made up: one flag to clear, not two to work out.
+            if (bChanged) {
+                h.bWordKept = false;
+            } else {
+                h.bWordMadeUp = false;
+            }
             return;
         }
         if (h.wordLen >= 2) EndWord(h);
