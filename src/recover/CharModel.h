@@ -138,18 +138,7 @@ public:
         // beyond what they have seen; a mean with the bigram and with the
         // class model tempers them, and rare words and short ASCII tokens come
         // out much better, on the dev texts and on held-out text alike.
-        if (m_mix == Mix::Linear) {
-            // The mean of the probabilities is itself a distribution over
-            // what follows, so a reading of two characters and one of a
-            // single character compare on one scale. (Exponentials in single
-            // precision: plenty for a cost, and cheaper on a memo miss.)
-            const double least = std::min({trigram, bigram, byClass});
-            const auto p = [least](double cost) {
-                return cost == least ? 1.0f : std::exp(static_cast<float>(least - cost));
-            };
-            return least - std::log(kLinearTrigramShare * p(trigram) +
-                                    kLinearLowerShare * (p(bigram) + p(byClass)));
-        }
+        if (m_mix == Mix::Linear) return LinearMix(trigram, bigram, byClass);
         // A weighted geometric mean loses a third to a half of the mass,
         // unevenly; the scripts that keep it had the search's other terms
         // (the word bonuses, the per-character offset) weighed against it,
@@ -159,6 +148,20 @@ public:
     }
 
 private:
+    // The mean of the probabilities is itself a distribution over what
+    // follows, so a reading of two characters and one of a single character
+    // compare on one scale. (Exponentials in single precision: plenty for a
+    // cost, and cheaper on a memo miss.) Out of line, so that the geometric
+    // mean that the other scripts take stays small enough to inline.
+    [[gnu::noinline]] static double LinearMix(double trigram, double bigram, double byClass) {
+        const double least = std::min({trigram, bigram, byClass});
+        const auto p = [least](double cost) {
+            return cost == least ? 1.0f : std::exp(static_cast<float>(least - cost));
+        };
+        return least - std::log(kLinearTrigramShare * p(trigram) +
+                                kLinearLowerShare * (p(bigram) + p(byClass)));
+    }
+
     static constexpr double kScale = 1.0 / 1000.0;  // stored costs are -ln p * 1000
     static constexpr double kTrigramShare = 0.35;
     static constexpr double kBigramShare = 0.35;
