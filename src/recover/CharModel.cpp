@@ -31,10 +31,6 @@ namespace {
 
 bool In(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
-CharId Jis(unsigned row, unsigned cell) {
-    return static_cast<CharId>(kJisBase + (row - 1) * 94 + (cell - 1));
-}
-
 class Reader {
 public:
     Reader(const unsigned char* p, std::size_t n) : m_p(p), m_n(n) {}
@@ -75,28 +71,6 @@ CharId EucCharId(const unsigned char* b, int n) {
     }
     if (n == 3 && b[0] == 0x8F && In(b[1], 0xA1, 0xFE) && In(b[2], 0xA1, 0xFE)) return kJis0212;
     return kNoChar;
-}
-
-CharId SjisCharId(const unsigned char* b, int n) {
-    if (n == 1) {
-        if (b[0] < 0x80) return b[0];
-        if (In(b[0], 0xA1, 0xDF)) return static_cast<CharId>(kKanaBase + b[0] - 0xA0);
-        return kNoChar;
-    }
-    if (n != 2) return kNoChar;
-    const unsigned s1 = b[0];
-    const unsigned s2 = b[1];
-    if (!(In(s1, 0x81, 0x9F) || In(s1, 0xE0, 0xEF))) return kNoChar;
-    if (!(In(s2, 0x40, 0x7E) || In(s2, 0x80, 0xFC))) return kNoChar;
-    unsigned row = ((s1 <= 0x9F ? s1 - 0x81 : s1 - 0xC1) * 2) + 1;
-    unsigned cell;
-    if (s2 >= 0x9F) {
-        ++row;
-        cell = s2 - 0x9E;
-    } else {
-        cell = s2 - 0x3F - (s2 >= 0x80 ? 1 : 0);
-    }
-    return Jis(row, cell);
 }
 
 const CharModel& CharModel::BuiltIn(Script script) {

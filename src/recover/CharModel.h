@@ -33,9 +33,36 @@ inline CharId EucJisCharId(unsigned char lead, unsigned char trail) {
     return static_cast<CharId>(kJisBase + (lead - 0xA1) * 94 + (trail - 0xA1));
 }
 
+// The JIS X 0208 character at a row and cell, both from 1.
+inline CharId JisCharId(unsigned row, unsigned cell) {
+    return static_cast<CharId>(kJisBase + (row - 1) * 94 + (cell - 1));
+}
+
 // The character that the bytes of one reading form, in either encoding.
+// Shift_JIS inline: its readings ask for one at nearly every byte.
 CharId EucCharId(const unsigned char* b, int n);
-CharId SjisCharId(const unsigned char* b, int n);
+inline CharId SjisCharId(const unsigned char* b, int n) {
+    const auto in = [](unsigned x, unsigned lo, unsigned hi) { return x >= lo && x <= hi; };
+    if (n == 1) {
+        if (b[0] < 0x80) return b[0];
+        if (in(b[0], 0xA1, 0xDF)) return static_cast<CharId>(kKanaBase + b[0] - 0xA0);
+        return kNoChar;
+    }
+    if (n != 2) return kNoChar;
+    const unsigned s1 = b[0];
+    const unsigned s2 = b[1];
+    if (!(in(s1, 0x81, 0x9F) || in(s1, 0xE0, 0xEF))) return kNoChar;
+    if (!(in(s2, 0x40, 0x7E) || in(s2, 0x80, 0xFC))) return kNoChar;
+    unsigned row = ((s1 <= 0x9F ? s1 - 0x81 : s1 - 0xC1) * 2) + 1;
+    unsigned cell;
+    if (s2 >= 0x9F) {
+        ++row;
+        cell = s2 - 0x9E;
+    } else {
+        cell = s2 - 0x3F - (s2 >= 0x80 ? 1 : 0);
+    }
+    return JisCharId(row, cell);
+}
 
 // An array of a model file, read where it lies: the models are linked into
 // the program, and copying megabytes of them cost more than recovering a
