@@ -371,6 +371,10 @@ private:
     static constexpr CharId kUnknownId = 0xFFFF;
     int ReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         if (m_rules.layout == Layout::SingleByte) return SingleByteReadingsAt(p, r);
+        if ((m_rules.layout == Layout::Euc94 || m_rules.layout == Layout::Big5) &&
+            m_boundary == kNoBoundary && !High(At(p))) {
+            return WideReadingsAt(p, r);
+        }
         unsigned char b[3] = {};
         const int avail = static_cast<int>(std::min<Offset>(3, End() - p));
         for (int j = 0; j < avail; ++j) b[j] = At(p + j);
@@ -460,6 +464,38 @@ private:
                 }
                 break;
         }
+        return n;
+    }
+
+    // The same for a stripped byte in Korean or Chinese, with no offset
+    // asked about: the byte as it is, and the characters that it and the
+    // byte after it make as a stripped lead and trail. The general case
+    // above gives the same, at nearly every byte, at twice the cost.
+    int WideReadingsAt(Offset p, std::array<Reading, 4>& r) const {
+        const char* const from = m_in.data() + (p - m_origin);
+        const auto b0 = static_cast<unsigned char>(from[0]);
+        r[0] = Reading{};
+        r[0].out[0] = b0;
+        r[0].id = IdOf(&b0, 1);
+        if (p < m_lastIntact || End() - p < 2) return 1;
+        const auto b1 = static_cast<unsigned char>(from[1]);
+        if (High(b1)) return 1;
+        const auto h0 = static_cast<unsigned char>(b0 | 0x80);
+        const auto h1 = static_cast<unsigned char>(b1 | 0x80);
+        int n = 1;
+        const auto add = [&](unsigned char trail) {
+            const CharId id = WideId(h0, trail);
+            if (id == m_model.NoChar()) return;
+            Reading& x = r[n++];
+            x = Reading{};
+            x.len = 2;
+            x.out = {h0, trail, 0};
+            x.bLeave = false;
+            x.id = id;
+        };
+        // Big5 trails 0x40-0x7E never had a high bit to lose.
+        if (m_rules.layout == Layout::Big5) add(b1);
+        add(h1);
         return n;
     }
 
