@@ -1,6 +1,8 @@
 #include "recover/CharModel.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 // The model files are linked into the program as they are, so the binary
@@ -71,6 +73,50 @@ CharId EucCharId(const unsigned char* b, int n) {
     }
     if (n == 3 && b[0] == 0x8F && In(b[1], 0xA1, 0xFE) && In(b[2], 0xA1, 0xFE)) return kJis0212;
     return kNoChar;
+}
+
+namespace {
+
+// What LinearMix needs of e^-x and ln, read from small tables between whose
+// points it interpolates: the functions of the library cost more than the
+// rest of a memo miss, and the error (below 4e-5 of a cost's nat) decides
+// nothing a cost stored to a thousandth of a nat could.
+struct MixTables {
+    static constexpr int kExpSteps = 64;  // per nat
+    static constexpr int kExpNats = 24;   // beyond, a dearer estimate adds nothing
+    static constexpr int kLogSteps = 1024;
+    std::array<float, kExpSteps * kExpNats + 2> exp{};
+    // ln s for s from 1/4 to 1: the mean of three probabilities, the largest
+    // of which is 1, weighted at least 1/4.
+    std::array<float, kLogSteps * 3 / 4 + 2> log{};
+    MixTables() {
+        for (std::size_t i = 0; i < exp.size(); ++i)
+            exp[i] = static_cast<float>(std::exp(-static_cast<double>(i) / kExpSteps));
+        for (std::size_t i = 0; i < log.size(); ++i)
+            log[i] = static_cast<float>(std::log(0.25 + static_cast<double>(i) / kLogSteps));
+    }
+};
+const MixTables kMixTables;
+
+constexpr float kLinearTrigramShare = 0.5f;
+constexpr float kLinearLowerShare = (1.0f - kLinearTrigramShare) / 2;
+
+}  // namespace
+
+double CharModel::LinearMix(double trigram, double bigram, double byClass) {
+    const MixTables& t = kMixTables;
+    const double least = std::min({trigram, bigram, byClass});
+    const auto p = [&](double cost) {
+        const double x = (cost - least) * MixTables::kExpSteps;
+        if (x >= MixTables::kExpSteps * MixTables::kExpNats) return 0.0f;
+        const int i = static_cast<int>(x);
+        const float f = static_cast<float>(x - i);
+        return t.exp[i] + (t.exp[i + 1] - t.exp[i]) * f;
+    };
+    const float s = kLinearTrigramShare * p(trigram) + kLinearLowerShare * (p(bigram) + p(byClass));
+    const float x = (std::clamp(s, 0.25f, 1.0f) - 0.25f) * MixTables::kLogSteps;
+    const int i = static_cast<int>(x);
+    return least - (t.log[i] + (t.log[i + 1] - t.log[i]) * (x - static_cast<float>(i)));
 }
 
 const CharModel& CharModel::BuiltIn(Script script) {

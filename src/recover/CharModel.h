@@ -177,23 +177,13 @@ public:
 private:
     // The mean of the probabilities is itself a distribution over what
     // follows, so a reading of two characters and one of a single character
-    // compare on one scale. (Exponentials in single precision: plenty for a
-    // cost, and cheaper on a memo miss.) Out of line, so that the geometric
-    // mean that the other scripts take stays small enough to inline.
-    [[gnu::noinline]] static double LinearMix(double trigram, double bigram, double byClass) {
-        const double least = std::min({trigram, bigram, byClass});
-        const auto p = [least](double cost) {
-            return cost == least ? 1.0f : std::exp(static_cast<float>(least - cost));
-        };
-        return least - std::log(kLinearTrigramShare * p(trigram) +
-                                kLinearLowerShare * (p(bigram) + p(byClass)));
-    }
+    // compare on one scale. Out of line, so that the geometric mean that the
+    // other scripts take stays small enough to inline.
+    [[gnu::noinline]] static double LinearMix(double trigram, double bigram, double byClass);
 
     static constexpr double kScale = 1.0 / 1000.0;  // stored costs are -ln p * 1000
     static constexpr double kTrigramShare = 0.35;
     static constexpr double kBigramShare = 0.35;
-    static constexpr float kLinearTrigramShare = 0.5f;
-    static constexpr float kLinearLowerShare = (1.0f - kLinearTrigramShare) / 2;
     Mix m_mix = Mix::Geometric;
     static constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
 
