@@ -766,7 +766,10 @@ SCRIPTS = {
                      ("debian-faq-fr", "usr/share/doc/debian/FAQ/fr/*.html", "html"),
                      ("libreoffice-help-de", LO + "/de/**/*.html", "html"),
                      ("libreoffice-help-fr", LO + "/fr/**/*.html", "html"),
-                     ("libreoffice-help-es", LO + "/es/**/*.html", "html")], 70),
+                     ("libreoffice-help-es", LO + "/es/**/*.html", "html"),
+                     ("gimp-help-de", "usr/share/gimp/2.0/help/de/**/*.html", "html"),
+                     ("gimp-help-fr", "usr/share/gimp/2.0/help/fr/**/*.html", "html"),
+                     ("gimp-help-es", "usr/share/gimp/2.0/help/es/**/*.html", "html")], 70),
 }
 # Catalogues of names (countries, languages, keyboards) teach nothing of prose.
 MO_SKIP = ("iso_", "xkeyboard-config")
