@@ -940,7 +940,7 @@ private:
     // growth would fill a quarter of the slots, and the text read is as long
     // as the table, growing costs less than the misses it saves.
     // What the tables hold moves to the larger ones.
-    static constexpr int kFirstCacheBits = 12;
+    static constexpr int kFirstCacheBits = 8;
     static constexpr int kMaxCacheBits = 16;
     int m_cacheBits = kFirstCacheBits;
     int m_cacheShift = 64 - kFirstCacheBits;  // of a hash, to a slot
