@@ -1,7 +1,10 @@
 #include "diagnose/TextModel.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 asm(".section .rodata\n"
     ".balign 16\n"
@@ -151,23 +154,45 @@ const TextModel::Slot* TextModel::FindUni(char32_t c, std::size_t& at) const {
 namespace {
 
 // Class and script of every BMP character, looked up rather than searched
-// for: scoring text asks for them at nearly every character.
-struct Kinds {
-    std::array<std::uint8_t, 0x10000> cls{};
-    std::array<std::uint8_t, 0x10000> script{};
-    Kinds() {
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            cls[c] = static_cast<std::uint8_t>(CharClass(c));
-            script[c] = static_cast<std::uint8_t>(ScriptOf(c));
+// for: scoring text asks for them at nearly every character. A block of
+// them is worked out when first asked for: a process that reads a few
+// scripts does not pay for all of them at its start.
+class Kinds {
+public:
+    std::uint8_t Class(char32_t c) { return Block(c).cls[c % kBlock]; }
+    std::uint8_t Script(char32_t c) { return Block(c).script[c % kBlock]; }
+
+private:
+    static constexpr std::size_t kBlock = 256;
+    struct Entries {
+        std::array<std::uint8_t, kBlock> cls{};
+        std::array<std::uint8_t, kBlock> script{};
+    };
+    const Entries& Block(char32_t c) {
+        const std::size_t b = c / kBlock;
+        if (!m_ready[b].load(std::memory_order_acquire)) {
+            const std::lock_guard<std::mutex> lock(m_fill);
+            if (!m_ready[b].load(std::memory_order_relaxed)) {
+                for (std::size_t i = 0; i < kBlock; ++i) {
+                    const auto ch = static_cast<char32_t>(b * kBlock + i);
+                    m_blocks[b].cls[i] = static_cast<std::uint8_t>(CharClass(ch));
+                    m_blocks[b].script[i] = static_cast<std::uint8_t>(ScriptOf(ch));
+                }
+                m_ready[b].store(true, std::memory_order_release);
+            }
         }
+        return m_blocks[b];
     }
+    std::array<Entries, 0x10000 / kBlock> m_blocks{};
+    std::array<std::atomic<bool>, 0x10000 / kBlock> m_ready{};
+    std::mutex m_fill;
 };
-const Kinds& BmpKinds() {
-    static const Kinds kinds;
+Kinds& BmpKinds() {
+    static Kinds kinds;
     return kinds;
 }
-int ClassOf(char32_t c) { return c < 0x10000 ? BmpKinds().cls[c] : CharClass(c); }
-int ScriptFor(char32_t c) { return c < 0x10000 ? BmpKinds().script[c] : ScriptOf(c); }
+int ClassOf(char32_t c) { return c < 0x10000 ? BmpKinds().Class(c) : CharClass(c); }
+int ScriptFor(char32_t c) { return c < 0x10000 ? BmpKinds().Script(c) : ScriptOf(c); }
 
 }  // namespace
 
