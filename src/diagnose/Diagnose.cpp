@@ -160,7 +160,7 @@ Reading BestReading(std::string_view bytes, const std::vector<std::string>* enco
     if (encodings) {
         for (const std::string& e : *encodings) consider(e);
         if (bEsc) consider("ISO-2022-JP");
-        if (!best) return {1e300, "", 0};
+        if (!best) return {kNoLimit, "", 0};
         return *best;
     }
     if (bEsc) consider("ISO-2022-JP");
@@ -169,11 +169,11 @@ Reading BestReading(std::string_view bytes, const std::vector<std::string>* enco
     thread_local std::u32string utf8;
     if (diagnose::DecodeStrict(bytes, "UTF-8", utf8)) {
         keep(Scored(utf8, "UTF-8", bound()));
-        if (!best) return {1e300, "", 0};
+        if (!best) return {kNoLimit, "", 0};
         return *best;
     }
     for (const std::string& e : LegacyEncodings()) consider(e);
-    if (!best) return {1e300, "", 0};
+    if (!best) return {kNoLimit, "", 0};
     return *best;
 }
 
@@ -532,44 +532,45 @@ struct WholeText {
         if (headEnd == ByteString::npos || tailBegin == ByteString::npos || tailBegin <= headEnd ||
             2 * (headEnd + 1) > region.size())
             return all;
-        // The best recovery of a sample in `from`, its cost per character.
-        auto bestOf = [](const ByteString& sample,
-                         const std::vector<const StrippedEncodingInfo*>& from,
-                         std::vector<double>* costs) {
-            double best = kNoLimit;
-            for (const StrippedEncodingInfo* info : from) {
-                double cost = kNoLimit;
-                const ByteString r = RecoverStrippedHighBits(sample, info->id);
-                if (r != sample) {
-                    const std::vector<std::string> as{info->icuName};
-                    const Reading reading = BestReading(r, &as);
-                    if (!reading.encoding.empty()) cost = PerChar(reading);
+        // Per encoding, the cost per character of a sample's recovery
+        // (kNoLimit where it changes nothing), each worked out once.
+        struct Sample {
+            ByteString bytes;
+            std::vector<double> costs;
+            double Cost(const StrippedEncodingInfo& info, std::size_t k) {
+                if (costs[k] < 0) {
+                    costs[k] = kNoLimit;
+                    const ByteString r = RecoverStrippedHighBits(bytes, info.id);
+                    const std::vector<std::string> as{info.icuName};
+                    const Reading reading = r != bytes ? BestReading(r, &as) : Reading{};
+                    if (!reading.encoding.empty()) costs[k] = PerChar(reading);
                 }
-                if (costs) costs->push_back(cost);
-                best = std::min(best, cost);
+                return costs[k];
             }
-            return best;
         };
-        const ByteString head = region.substr(0, headEnd + 1);
-        std::vector<double> costs;
-        const double best = bestOf(head, all, &costs);
+        Sample head{region.substr(0, headEnd + 1), std::vector<double>(all.size(), -1)};
+        Sample tail{region.substr(tailBegin + 1), std::vector<double>(all.size(), -1)};
+        double best = kNoLimit;
+        for (std::size_t k = 0; k < all.size(); ++k) best = std::min(best, head.Cost(*all[k], k));
         // Lines that need no recovery tell nothing of the rest.
-        if (PerChar(BestReading(head)) <= best + kSamplePerChar) return all;
+        if (PerChar(BestReading(head.bytes)) <= best + kSamplePerChar) return all;
         std::vector<bool> keep(all.size());
+        double tailBest = kNoLimit;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            keep[k] = head.costs[k] <= best + kSamplePerChar;
+            if (keep[k]) tailBest = std::min(tailBest, tail.Cost(*all[k], k));
+        }
+        if (tailBest > best + kSamplePerChar) {
+            // The last lines read worse: a harder passage, or another script.
+            for (std::size_t k = 0; k < all.size(); ++k)
+                tailBest = std::min(tailBest, tail.Cost(*all[k], k));
+            if (PerChar(BestReading(tail.bytes)) <= tailBest + kSamplePerChar) return all;
+            for (std::size_t k = 0; k < all.size(); ++k)
+                keep[k] = keep[k] || tail.costs[k] <= tailBest + kSamplePerChar;
+        }
         std::vector<const StrippedEncodingInfo*> kept;
         for (std::size_t k = 0; k < all.size(); ++k) {
-            keep[k] = costs[k] <= best + kSamplePerChar;
             if (keep[k]) kept.push_back(all[k]);
-        }
-        const ByteString tail = region.substr(tailBegin + 1);
-        if (bestOf(tail, kept, nullptr) <= best + kSamplePerChar) return kept;
-        // The last lines read worse: a harder passage, or another script.
-        costs.clear();
-        const double tailBest = bestOf(tail, all, &costs);
-        if (PerChar(BestReading(tail)) <= tailBest + kSamplePerChar) return all;
-        kept.clear();
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            if (keep[k] || costs[k] <= tailBest + kSamplePerChar) kept.push_back(all[k]);
         }
         return kept;
     }
