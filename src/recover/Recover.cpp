@@ -371,17 +371,13 @@ private:
     static constexpr CharId kUnknownId = 0xFFFF;
     int ReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         if (m_rules.layout == Layout::SingleByte) return SingleByteReadingsAt(p, r);
-        if ((m_rules.layout == Layout::Euc94 || m_rules.layout == Layout::Big5) &&
-            m_boundary == kNoBoundary && !High(At(p))) {
+        if ((m_rules.layout == Layout::Euc94 || m_rules.layout == Layout::Big5) && !High(At(p))) {
             return WideReadingsAt(p, r);
         }
         unsigned char b[3] = {};
         const int avail = static_cast<int>(std::min<Offset>(3, End() - p));
         for (int j = 0; j < avail; ++j) b[j] = At(p + j);
-        // A reading may not cross the offset a tool window asks about.
-        const int maxLen = m_boundary != kNoBoundary && p < m_boundary
-                               ? static_cast<int>(std::min<Offset>(3, m_boundary - p))
-                               : 3;
+        const int maxLen = MaxLengthAt(p);
 
         Reading& leave = r[0];
         leave = Reading{};
@@ -449,35 +445,31 @@ private:
                 }
                 break;
             case Layout::SingleByte:  // SingleByteReadingsAt reads these
-                break;
-            case Layout::Euc94:
-                if (avail < 2 || High(b[1])) break;
-                if (const CharId id = WideId(h0, h1); id != m_model.NoChar()) add({h0, h1}, id);
-                break;
+            case Layout::Euc94:       // and WideReadingsAt these
             case Layout::Big5:
-                if (avail < 2 || High(b[1])) break;
-                // Big5 trails 0x40-0x7E never had a high bit to lose, so a
-                // byte there may be the trail as it was or one stripped.
-                for (const unsigned char t : {b[1], h1}) {
-                    const CharId id = WideId(h0, t);
-                    if (id != m_model.NoChar()) add({h0, t}, id);
-                }
                 break;
         }
         return n;
     }
 
-    // The same for a stripped byte in Korean or Chinese, with no offset
-    // asked about: the byte as it is, and the characters that it and the
-    // byte after it make as a stripped lead and trail. The general case
-    // above gives the same, at nearly every byte, at twice the cost.
+    // The longest reading that may start at p: none may cross the offset a
+    // tool window asks about.
+    int MaxLengthAt(Offset p) const {
+        return m_boundary != kNoBoundary && p < m_boundary
+                   ? static_cast<int>(std::min<Offset>(3, m_boundary - p))
+                   : 3;
+    }
+
+    // The same for a stripped byte in Korean or Chinese: the byte as it is,
+    // and the characters that it and the byte after it make as a stripped
+    // lead and trail, read straight from the two bytes at nearly every byte.
     int WideReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         const char* const from = m_in.data() + (p - m_origin);
         const auto b0 = static_cast<unsigned char>(from[0]);
         r[0] = Reading{};
         r[0].out[0] = b0;
         r[0].id = IdOf(&b0, 1);
-        if (p < m_lastIntact || End() - p < 2) return 1;
+        if (p < m_lastIntact || End() - p < 2 || MaxLengthAt(p) < 2) return 1;
         const auto b1 = static_cast<unsigned char>(from[1]);
         if (High(b1)) return 1;
         const auto h0 = static_cast<unsigned char>(b0 | 0x80);
