@@ -138,6 +138,18 @@ def html_lines(text, cjk=True):
     return html.unescape(text).split("\n")
 
 
+# Mallard help pages: the elements that hold a paragraph's worth of text, and
+# the page's <info>, which holds credits, dates and links rather than prose.
+PAGE_BLOCK_TAGS = re.compile(r"<\s*/?\s*(p|title|desc|item|td|th|tr|note|steps|terms|list|code|screen|"
+                             r"example|quote|cite|figure|media|section|synopsis|comment)\b[^>]*>", re.I)
+
+
+def page_lines(text, cjk=True):
+    text = re.sub(r"<info\b.*?</info\s*>", " ", text, flags=re.S | re.I)
+    text = PAGE_BLOCK_TAGS.sub("<p>", text)
+    return html_lines(text, cjk)
+
+
 def has_japanese(line):
     return any(ord(ch) >= 0x3000 for ch in line)
 
@@ -736,8 +748,9 @@ SCRIPTS = {
     # gimp-help: GFDL-1.2+ without invariant sections; debian-reference:
     # GPL-2+; debian-faq: verbatim copies and modified versions under the
     # same notice; libreoffice-help, libreoffice-l10n: MPL-2.0; fortunes-ru:
-    # GPL-2+. The message catalogues of the installed system: each under its
-    # program's free licence (GPL, LGPL, BSD, PostgreSQL and the like).
+    # GPL-2+; gnome-user-docs: CC-BY-SA-3.0. The message catalogues of the
+    # installed system: each under its program's free licence (GPL, LGPL,
+    # BSD, PostgreSQL and the like).
     "ko": Script("ko", "euc_kr", "euc", lambda o: 0xAC00 <= o <= 0xD7A3, ["ko"],
                  [("gimp-help-ko", "usr/share/gimp/2.0/help/ko/**/*.html", "html"),
                   ("debian-faq-ko", "usr/share/doc/debian/FAQ/ko/*.html", "html"),
@@ -779,7 +792,10 @@ SCRIPTS = {
                      ("debian-handbook", "usr/share/doc/debian-handbook/html/es-ES/*.html", "html"),
                      ("installation-guide-amd64", "usr/share/doc/installation-guide-amd64/de/*.html", "html"),
                      ("installation-guide-amd64", "usr/share/doc/installation-guide-amd64/fr/*.html", "html"),
-                     ("installation-guide-amd64", "usr/share/doc/installation-guide-amd64/es/*.html", "html")], 70),
+                     ("installation-guide-amd64", "usr/share/doc/installation-guide-amd64/es/*.html", "html"),
+                     ("gnome-user-docs", "usr/share/help/de/gnome-help/*.page", "page"),
+                     ("gnome-user-docs", "usr/share/help/fr/gnome-help/*.page", "page"),
+                     ("gnome-user-docs", "usr/share/help/es/gnome-help/*.page", "page")], 70),
 }
 # Catalogues of names (countries, languages, keyboards) teach nothing of prose.
 MO_SKIP = ("iso_", "xkeyboard-config")
@@ -806,12 +822,14 @@ def script_lines(script, root, exclude):
             raw = mo_lines(path)
         else:
             text = read_file(path)
-            raw = html_lines(text, cjk=script.layout != "single") if kind == "html" else text.split("\n")
+            cjk = script.layout != "single"
+            raw = (html_lines(text, cjk) if kind == "html" else page_lines(text, cjk)
+                   if kind == "page" else text.split("\n"))
         for line in raw:
             # Messages and plain text keep their runs of spaces, as manual
             # pages and mail do; a page's layout is not its text.
             line = line.replace("\xa0", " ").replace("\t", " ")
-            line = re.sub(r"\s+", " ", line).strip() if kind == "html" else line.strip()
+            line = re.sub(r"\s+", " ", line).strip() if kind in ("html", "page") else line.strip()
             if not line or not any(script.alphabet(ord(ch)) for ch in line if ord(ch) >= 0x80):
                 continue
             if line in seen or excluded(line, exclude):
