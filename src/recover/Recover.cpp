@@ -81,6 +81,9 @@ constexpr double kWordPairMaxBonus = 6.0;
 // A line end right after another, a blank line: common between paragraphs
 // and around headers, but absent from the model's training lines.
 constexpr double kBlankLineCost = 2.5;
+// A mark repeated this often draws a rule; no text repeats a two-byte
+// character with both bytes alike twice running.
+constexpr std::size_t kRuleLength = 4;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
 bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
@@ -285,7 +288,71 @@ private:
             m_bIntactLine = false;
             m_lastIntact = -1;
         }
+        const bool bLineStart = m_bAtLineStart;
+        m_bAtLineStart = m_in[lf] == '\n';
+        MarkLayout(from, lf + 1, bLineStart);
         return true;
+    }
+
+    // The marks of mail's own layout, which stripping never made: a
+    // signature delimiter ("-- "), a quote prefix of two marks or more
+    // (">> ", "> >"), and rules drawn with a mark repeated ("-----",
+    // "====="). Where a two-byte character has two bytes alike, its
+    // stripped form is such a run (Big5 限 "--", EUC-KR 씨 ">>" and 슬
+    // "=="), and the model, which learnt from text without mail's layout,
+    // would read the marks as characters. Their bytes are left as they are.
+    // [from, end) is the line in m_in.
+    void MarkLayout(std::size_t from, std::size_t end, bool bLineStart) {
+        m_layoutFrom = m_layoutTo = 0;
+        const auto mark = [&](std::size_t a, std::size_t b) {
+            if (m_layoutFrom == m_layoutTo) {
+                m_layout.assign(end - from, false);
+                m_layoutFrom = m_origin + static_cast<Offset>(from);
+                m_layoutTo = m_origin + static_cast<Offset>(end);
+            }
+            std::fill(m_layout.begin() + static_cast<std::ptrdiff_t>(a - from),
+                      m_layout.begin() + static_cast<std::ptrdiff_t>(b - from), true);
+        };
+        const std::string_view line(m_in.data() + from, end - from);
+        if (bLineStart) {
+            std::string_view text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+                text.remove_suffix(1);
+            }
+            if (text == "-- " || text == "--") mark(from, from + text.size());
+            // Quote marks, with or without a space between them.
+            std::size_t n = 0;
+            std::size_t marks = 0;
+            while (n < text.size() && (text[n] == '>' || (text[n] == ' ' && marks > 0))) {
+                if (text[n] == '>') ++marks;
+                ++n;
+            }
+            if (marks >= 2) mark(from, from + n);
+        }
+        // A rule covers one byte of every kRuleLength - 1: only those are
+        // looked at, as every byte of the text passes here.
+        for (std::size_t i = 0; i < line.size(); i += kRuleLength - 1) {
+            const char c = line[i];
+            if (!kRuleMark[static_cast<unsigned char>(c)]) continue;
+            std::size_t a = i;
+            while (a > 0 && line[a - 1] == c) --a;
+            std::size_t b = i + 1;
+            while (b < line.size() && line[b] == c) ++b;
+            if (b - a >= kRuleLength) mark(from + a, from + b);
+            i = b - 1;
+        }
+    }
+    static constexpr std::array<bool, 256> kRuleMark = [] {
+        std::array<bool, 256> marks{};
+        for (const char c : std::string_view("-=*_~#+.<>"))
+            marks[static_cast<unsigned char>(c)] = true;
+        return marks;
+    }();
+    bool InLayout(Offset p) const {
+        // One comparison where the line has none, as most have.
+        return static_cast<std::uint64_t>(p - m_layoutFrom) <
+                   static_cast<std::uint64_t>(m_layoutTo - m_layoutFrom) &&
+               m_layout[static_cast<std::size_t>(p - m_layoutFrom)];
     }
     unsigned char At(Offset i) const { return static_cast<unsigned char>(m_in[i - m_origin]); }
 
@@ -387,7 +454,7 @@ private:
         }
         for (int j = 0; j < leave.len; ++j) leave.out[j] = b[j];
         leave.id = IdOf(leave.out.data(), leave.len);
-        if (High(b[0]) || p < m_lastIntact) return 1;
+        if (High(b[0]) || p < m_lastIntact || InLayout(p)) return 1;
 
         int n = 1;
         // Later bytes of a reading must have lost their high bit too (an
@@ -399,7 +466,7 @@ private:
             x.len = static_cast<std::uint8_t>(len);
             std::copy(out.begin(), out.end(), x.out.begin());
             for (int j = 1; j < len; ++j) {
-                if (High(b[j])) return;
+                if (High(b[j]) || InLayout(p + j)) return;
             }
             x.bLeave = false;
             if (id == kUnknownId) {
@@ -469,7 +536,10 @@ private:
         r[0] = Reading{};
         r[0].out[0] = b0;
         r[0].id = IdOf(&b0, 1);
-        if (p < m_lastIntact || End() - p < 2 || MaxLengthAt(p) < 2) return 1;
+        if (p < m_lastIntact || End() - p < 2 || MaxLengthAt(p) < 2 || InLayout(p) ||
+            InLayout(p + 1)) {
+            return 1;
+        }
         const auto b1 = static_cast<unsigned char>(from[1]);
         if (High(b1)) return 1;
         const auto h0 = static_cast<unsigned char>(b0 | 0x80);
@@ -496,7 +566,7 @@ private:
     int SingleByteReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         const unsigned char b = At(p);
         r[0] = m_byteReadings[b][0];
-        if (!m_bHighReading[b] || p < m_lastIntact) return 1;
+        if (!m_bHighReading[b] || p < m_lastIntact || InLayout(p)) return 1;
         r[1] = m_byteReadings[b][1];
         return 2;
     }
@@ -992,7 +1062,13 @@ private:
         {{kNone, kNone}, {kNone, kNone}, {kNone, kNone}, {kNone, kNone}}};
     std::vector<std::int32_t> m_from;  // the position being expanded
     Offset m_checkAt = 64;
-    Offset m_lineEnd = 0;  // the end of the line whose kind is known
+    Offset m_lineEnd = 0;        // the end of the line whose kind is known
+    bool m_bAtLineStart = true;  // whether m_lineEnd begins a line
+    // The bytes of the line at m_lineEnd's left that are mail's layout, from
+    // m_layoutFrom to m_layoutTo (none if equal).
+    std::vector<bool> m_layout;
+    Offset m_layoutFrom = 0;
+    Offset m_layoutTo = 0;
     bool m_bIntactLine = false;
     // The line's last byte with its high bit: a hand repair reaches at least
     // that far, so nothing before it is changed.

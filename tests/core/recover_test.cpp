@@ -539,27 +539,63 @@ TEST(CharModel, JapaneseCostsAreADistribution) {
     }
 }
 
+// Pressing Enter in the General tool from the start of a text to its end.
+ByteString GeneralToolWalk(ByteString text, StrippedEncoding kind) {
+    StrippedAdvice advice;
+    Offset p = 0;
+    while (p + 1 < static_cast<Offset>(text.size())) {
+        const PreferredReading r = advice.At(text, kind, p, ToolKind::General);
+        if (r.bLeave || r.candidate == 0) {
+            p += std::max<Offset>(1, r.length);
+            continue;
+        }
+        const ByteString c = ComputeCandidates(ToolKind::General, text, p).cand[r.candidate - 1];
+        text.replace(static_cast<std::size_t>(p), c.size(), c);
+        p += static_cast<Offset>(c.size());
+    }
+    return text;
+}
+
+// Mail's own marks, which stripping never made: read as characters whose
+// two bytes are alike (Big5 限 is a stripped "--", EUC-KR 씨 ">>" and 슬
+// "=="), a signature delimiter, a quote prefix or a rule would be lost.
+TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
+    std::vector<std::pair<StrippedEncoding, std::string>> mails;
+    const auto mail = [](const char* a, const char* b, const char* c) {
+        const auto lf = [](std::string line) {
+            line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+            return line;
+        };
+        return "Subject: Re: update\n\n>> " + lf(a) + "> > " + lf(b) + "\n" + lf(c) +
+               "=====================\n-----\n" + lf(a) + "-- \nTaro\n";
+    };
+    for (const Encoding& e : kEncodings) {
+        mails.emplace_back(e.kind,
+                           Encode(mail(kSentences[0], kSentences[1], kSentences[2]), e.iconvName));
+    }
+    for (const Script& s : kScripts) {
+        mails.emplace_back(
+            s.kind, Encode(mail(s.sentences[0], s.sentences[1], s.sentences[2]), s.iconvName));
+    }
+    for (const auto& [kind, text] : mails) {
+        const ByteString recovered = RecoverStrippedHighBits(Stripped(text), kind);
+        EXPECT_EQ(Hex(recovered), Hex(text)) << InfoOf(kind).name;
+        // The tool that walks it with Enter steps over the marks alike.
+        const ByteString walked = ToolOf(kind) == ToolKind::General
+                                      ? GeneralToolWalk(Stripped(text), kind)
+                                      : EnterThrough(Stripped(text), kind);
+        EXPECT_EQ(Hex(walked), Hex(recovered)) << InfoOf(kind).name;
+    }
+}
+
 // The General tool, walked with Enter through a stripped text, gives what
 // the one-step recovery gives.
 TEST(StrippedAdvice, GeneralToolWalkGivesTheRecovery) {
     for (const Script& s : kScripts) {
-        ByteString text = Stripped(Encode(JoinedOf(s), s.iconvName));
-        const ByteString recovered = RecoverStrippedHighBits(text, s.kind);
+        const ByteString text = Stripped(Encode(JoinedOf(s), s.iconvName));
         ASSERT_EQ(ToolOf(s.kind), ToolKind::General);
-        StrippedAdvice advice;
-        Offset p = 0;
-        while (p + 1 < static_cast<Offset>(text.size())) {
-            const PreferredReading r = advice.At(text, s.kind, p, ToolKind::General);
-            if (r.bLeave || r.candidate == 0) {
-                p += std::max<Offset>(1, r.length);
-                continue;
-            }
-            const ByteString c =
-                ComputeCandidates(ToolKind::General, text, p).cand[r.candidate - 1];
-            text.replace(static_cast<std::size_t>(p), c.size(), c);
-            p += static_cast<Offset>(c.size());
-        }
-        EXPECT_EQ(Hex(text), Hex(recovered)) << InfoOf(s.kind).name;
+        EXPECT_EQ(Hex(GeneralToolWalk(text, s.kind)), Hex(RecoverStrippedHighBits(text, s.kind)))
+            << InfoOf(s.kind).name;
     }
 }
 
