@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -81,6 +82,9 @@ constexpr double kWordPairMaxBonus = 6.0;
 // A line end right after another, a blank line: common between paragraphs
 // and around headers, but absent from the model's training lines.
 constexpr double kBlankLineCost = 2.5;
+// A space or tab that indents a line, which the model's training lines,
+// trimmed, never began with; the line is read on as if it began there.
+constexpr double kIndentCost = 2.5;
 // A mark repeated this often draws a rule; no text repeats a two-byte
 // character with both bytes alike twice running.
 constexpr std::size_t kRuleLength = 4;
@@ -331,6 +335,7 @@ private:
         }
         // A rule covers one byte of every kRuleLength - 1: only those are
         // looked at, as every byte of the text passes here.
+        bool bRule = false;
         for (std::size_t i = 0; i < line.size(); i += kRuleLength - 1) {
             const char c = line[i];
             if (!kRuleMark[static_cast<unsigned char>(c)]) continue;
@@ -338,8 +343,19 @@ private:
             while (a > 0 && line[a - 1] == c) --a;
             std::size_t b = i + 1;
             while (b < line.size() && line[b] == c) ++b;
-            if (b - a >= kRuleLength) mark(from + a, from + b);
+            if (b - a >= kRuleLength) {
+                mark(from + a, from + b);
+                bRule = true;
+            }
             i = b - 1;
+        }
+        // A line drawn of marks alone, rules and their corners and bars
+        // ("+-----+-----+"), is a table's frame.
+        if (bRule && std::all_of(line.begin(), line.end(), [](char c) {
+                return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
+                       (c > ' ' && c < 0x7F && !std::isalnum(static_cast<unsigned char>(c)));
+            })) {
+            mark(from, end);
         }
     }
     static constexpr std::array<bool, 256> kRuleMark = [] {
@@ -675,6 +691,10 @@ private:
         if (x.id == kCarriageReturn) {
             // What follows tells whether it ends the line or begins a CR LF;
             // the context stays as it was until then.
+            return next;
+        }
+        if (x.id == ' ' && x.bLeave && next.b == recover::kNewline && next.a == recover::kNewline) {
+            next.cost += kIndentCost;
             return next;
         }
         if (x.id == recover::kNewline) {

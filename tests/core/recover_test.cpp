@@ -559,6 +559,7 @@ ByteString GeneralToolWalk(ByteString text, StrippedEncoding kind) {
 // Mail's own marks, which stripping never made: read as characters whose
 // two bytes are alike (Big5 限 is a stripped "--", EUC-KR 씨 ">>" and 슬
 // "=="), a signature delimiter, a quote prefix or a rule would be lost.
+// Indented lines too: a tab is a stripped ‰ in Windows-1252.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
     std::vector<std::pair<StrippedEncoding, std::string>> mails;
     const auto mail = [](const char* a, const char* b, const char* c) {
@@ -567,7 +568,8 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
             return line;
         };
         return "Subject: Re: update\n\n>> " + lf(a) + "> > " + lf(b) + "\n" + lf(c) +
-               "=====================\n-----\n" + lf(a) + "-- \nTaro\n";
+               "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
+               lf(c) + "-- \nTaro\n";
     };
     for (const Encoding& e : kEncodings) {
         mails.emplace_back(e.kind,
