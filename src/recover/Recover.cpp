@@ -299,12 +299,11 @@ private:
     }
 
     // The marks of mail's own layout, which stripping never made: a
-    // signature delimiter ("-- "), a quote prefix of two marks or more
-    // (">> ", "> >"), and rules drawn with a mark repeated ("-----",
-    // "====="). Where a two-byte character has two bytes alike, its
-    // stripped form is such a run (Big5 限 "--", EUC-KR 씨 ">>" and 슬
-    // "=="), and the model, which learnt from text without mail's layout,
-    // would read the marks as characters. Their bytes are left as they are.
+    // signature delimiter ("-- "), a quote prefix (">> ", "> > "), and
+    // rules drawn with a mark repeated ("-----", "====="). Where a two-byte
+    // character has two bytes alike, its stripped form is such a run (Big5
+    // 限 "--", EUC-KR 씨 ">>" and 슬 "=="), and the model, which learnt from
+    // text without mail's layout, would read the marks as characters. Their bytes are left as they are.
     // [from, end) is the line in m_in.
     void MarkLayout(std::size_t from, std::size_t end, bool bLineStart) {
         m_layoutFrom = m_layoutTo = 0;
@@ -324,14 +323,16 @@ private:
                 text.remove_suffix(1);
             }
             if (text == "-- " || text == "--") mark(from, from + text.size());
-            // Quote marks, with or without a space between them.
+            // Quote marks, with or without a space between them. A mark that
+            // something else follows may be the stripped lead of the quoted
+            // text's first character ("> >J" is "> 省"): the model reads it.
             std::size_t n = 0;
-            std::size_t marks = 0;
-            while (n < text.size() && (text[n] == '>' || (text[n] == ' ' && marks > 0))) {
-                if (text[n] == '>') ++marks;
+            while (n < text.size() && text[n] == '>' &&
+                   (n + 1 == text.size() || text[n + 1] == '>' || text[n + 1] == ' ')) {
                 ++n;
+                while (n < text.size() && text[n] == ' ') ++n;
             }
-            if (marks >= 2) mark(from, from + n);
+            if (n > 0) mark(from, from + n);
         }
         // A rule covers one byte of every kRuleLength - 1: only those are
         // looked at, as every byte of the text passes here.

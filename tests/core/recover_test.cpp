@@ -579,6 +579,14 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
         mails.emplace_back(
             s.kind, Encode(mail(s.sentences[0], s.sentences[1], s.sentences[2]), s.iconvName));
     }
+    // Quoted text whose first character has a stripped lead byte of '>'
+    // (上 is ">e", 안 ">H"): a quote mark only where a space or a mark
+    // follows.
+    mails.emplace_back(StrippedEncoding::EucJp,
+                       Encode("> 上の記述では、設定を変更する。\n> > 上記のとおり。\n", "EUC-JP"));
+    mails.emplace_back(
+        StrippedEncoding::EucKr,
+        Encode("> 안녕하세요, 테스트입니다.\n>> 아이콘을 클릭하십시오.\n", "EUC-KR"));
     for (const auto& [kind, text] : mails) {
         const ByteString recovered = RecoverStrippedHighBits(Stripped(text), kind);
         EXPECT_EQ(Hex(recovered), Hex(text)) << InfoOf(kind).name;
