@@ -53,6 +53,9 @@ constexpr std::size_t kMinOddBytes = 80;
 constexpr std::size_t kBeam = 4;
 constexpr int kMaxSteps = 3;
 constexpr std::size_t kMaxRegion = 1 << 16;
+// Bytes other than line ends a region needs for a recovery of stripped high
+// bits to be tried on it alone: two characters of a double-byte encoding.
+constexpr std::size_t kMinStrippedText = 4;
 
 struct Reading {
     double cost = 0;
@@ -608,8 +611,12 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
                             high * 50 <= s.size()) ||
                            HasStrayControls(s);
     // Stripping happens on the way, to whatever the text was: its undoing
-    // comes first or not at all.
-    if (bStripped && !bOtherDamage && last.empty()) {
+    // comes first or not at all. A character or two alone (a stray NUL under
+    // a message) is too little to tell stripping from any other junk; such a
+    // region may still follow a recovery that convinced elsewhere.
+    const std::size_t textBytes = static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return c != '\n' && c != '\r'; }));
+    if (bStripped && !bOtherDamage && last.empty() && textBytes >= kMinStrippedText) {
         for (const StrippedEncodingInfo* worth : whole.Worth(s)) {
             const StrippedEncodingInfo& info = *worth;
             ByteString r = whole.Recover(s, info);
@@ -815,29 +822,33 @@ struct Region {
     Offset end = 0;
 };
 
-// Paragraphs: runs of lines up to and including the blank lines after them,
-// cut at a line end when one grows too long.
+// Paragraphs: runs of lines, each with the blank lines before it, cut at a
+// line end when one grows too long. The blank lines go with what follows: in
+// Shift_JIS that lost its high bits, a paragraph that starts with a kanji of
+// lead byte 0x8A (皆, 学, 間) starts with what looks like one more blank line,
+// and the character must not be cut in two.
 std::vector<Region> SplitRegions(std::string_view text) {
     std::vector<Region> out;
     const std::size_t n = text.size();
     std::size_t start = 0;
     std::size_t i = 0;
     bool bSawText = false;
+    bool bPrevBlank = false;
     while (i < n) {
         std::size_t eol = text.find('\n', i);
         const std::size_t lineEnd = eol == std::string_view::npos ? n : eol + 1;
         std::string_view line = text.substr(i, lineEnd - i);
         const bool bBlank = line == "\n" || line == "\r\n";
-        if (!bBlank && bSawText && i > start &&
-            (text[i - 1] == '\n' && (i < 2 || text[i - 2] == '\n' ||
-                                     (i >= 3 && text[i - 2] == '\r' && text[i - 3] == '\n')))) {
+        if (bBlank && bSawText && !bPrevBlank && i > start) {
             out.push_back({static_cast<Offset>(start), static_cast<Offset>(i)});
             start = i;
+            bSawText = false;
         } else if (i - start > kMaxRegion) {
             out.push_back({static_cast<Offset>(start), static_cast<Offset>(i)});
             start = i;
         }
         if (!bBlank) bSawText = true;
+        bPrevBlank = bBlank;
         i = lineEnd;
     }
     if (start < n || out.empty())
@@ -974,6 +985,26 @@ std::string DisplayEncoding(const ByteString& text,
 
 Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regions,
                    const std::vector<std::size_t>& choice) {
+    // A step is said to cover its paragraph from the first line with text,
+    // and the blank lines after it, as a reader counts paragraphs; a region
+    // holds the blank lines before its paragraph instead (see SplitRegions),
+    // where a step may also change one.
+    std::vector<Offset> from(regions.size() + 1, static_cast<Offset>(text.size()));
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        const RegionResult& rr = regions[k];
+        const std::string_view orig(text.data() + rr.region.begin,
+                                    static_cast<std::size_t>(rr.region.end - rr.region.begin));
+        std::size_t blank = 0;
+        while (orig.substr(blank, 1) == "\n" || orig.substr(blank, 2) == "\r\n")
+            blank += orig[blank] == '\n' ? 1 : 2;
+        if (!rr.chains.empty() && !rr.chains[choice[k]].steps.empty()) {
+            const ByteString& bytes = rr.chains[choice[k]].bytes;
+            std::size_t same = 0;
+            while (same < blank && same < bytes.size() && bytes[same] == orig[same]) ++same;
+            blank = same;
+        }
+        from[k] = rr.region.begin + static_cast<Offset>(blank);
+    }
     Diagnosis d;
     double minGain = 1e300;
     bool bAny = false;
@@ -987,7 +1018,7 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
         }
         const Chain& c = rr.chains[choice[k]];
         bAny = true;
-        for (const std::string& s : c.steps) d.steps.push_back({s, rr.region.begin, rr.region.end});
+        for (const std::string& s : c.steps) d.steps.push_back({s, from[k], from[k + 1]});
         // The changed range: the chain's bytes less what they share with the
         // original at both ends.
         std::size_t pre = 0;

@@ -214,6 +214,9 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "a"
         "\xE2\x94\xBC\xE2\x94\x90 \xE2\x94\x9C\xE2\x94\xA4\n",
         "",
+        // A stray NUL under a message: junk, not a character that lost its
+        // high bits with the line end before it.
+        ByteString("I am having great difficulty accessing your files.\n.\n\n") + '\0' + "\n",
     };
     for (const ByteString& text : clean) {
         const std::vector<Diagnosis> d = Diagnose(text);
@@ -222,6 +225,24 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         EXPECT_EQ(d[0].result, text);
         EXPECT_TRUE(d[0].changed.empty());
     }
+}
+
+// A stripped Shift_JIS paragraph that starts with a kanji of lead byte 0x8A
+// (皆 is LF 'F' once stripped) seems to start with one more blank line; the
+// kanji is read whole, and the step still says where the paragraph starts.
+TEST(Diagnose, RecoversAParagraphThatStartsLikeABlankLine) {
+    const ByteString head = "From: a@example.org\nSubject: update\n\n";
+    const ByteString first = Convert(
+        "新しい版のパッケージをサーバに上げました。更新して試してください。\n\n", "Shift_JIS");
+    const ByteString second = Convert(
+        "皆様、問題があれば、このメールに返信してください。よろしくお願いします。\n", "Shift_JIS");
+    const ByteString mail = head + first + second;
+    const std::vector<Diagnosis> d = Diagnose(head + Strip(first + second));
+    EXPECT_EQ(d[0].result, mail);
+    ASSERT_FALSE(d[0].steps.empty());
+    EXPECT_EQ(d[0].steps[0].name, "recover shift_jis");
+    EXPECT_EQ(d[0].steps[0].begin, static_cast<Offset>(head.size()));
+    EXPECT_EQ(d[0].steps.back().end, static_cast<Offset>(mail.size()));
 }
 
 // A text the size of many messages is judged a paragraph at a time, each
