@@ -56,6 +56,8 @@ constexpr std::size_t kMaxRegion = 1 << 16;
 // Bytes other than line ends a region needs for a recovery of stripped high
 // bits to be tried on it alone: two characters of a double-byte encoding.
 constexpr std::size_t kMinStrippedText = 4;
+// A region this short gives the text model too little to find it odd.
+constexpr std::size_t kShortRegion = 64;
 
 struct Reading {
     double cost = 0;
@@ -920,6 +922,9 @@ struct RegionResult {
     std::vector<Chain> chains;  // best first; empty: not searched
     double identityCost = 0;
     std::size_t chosen = 0;  // index into chains; the identity when no damage
+    // Took its chain only for following the recovery of its neighbours: how
+    // much better it reads says nothing of how sure the repair is.
+    bool bFollower = false;
 };
 
 // ROT13 and recovery rewrite every letter: real damage of that kind reads
@@ -1033,7 +1038,7 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
         d.linesAffected +=
             CountLines(std::string_view(c.bytes).substr(pre, c.bytes.size() - suf - pre));
         d.result += c.bytes;
-        minGain = std::min(minGain, rr.identityCost - c.Total());
+        if (!rr.bFollower) minGain = std::min(minGain, rr.identityCost - c.Total());
     }
     if (!bAny) {
         d.confidence = 1;
@@ -1118,16 +1123,30 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
                 if (known.steps.empty()) asIs = known.reading;
             }
             bool bWholeText = false;
-            for (const std::string& st : steps)
-                bWholeText = bWholeText || st == "rot13" || st.rfind("recover ", 0) == 0;
-            if (bWholeText && !IsOdd(asIs, part)) continue;
+            bool bRecover = false;
+            for (const std::string& st : steps) {
+                bRecover = bRecover || st.rfind("recover ", 0) == 0;
+                bWholeText = bWholeText || st == "rot13" || bRecover;
+            }
+            // A line or two between recovered paragraphs (a greeting, 皆様
+            // stripped to "3'MM") gives the text model too little to find
+            // odd or to repay a step, and two kanji cost it more than four
+            // letters: the recovery read the line with the text around it
+            // and changed it only where its model was sure, so it follows
+            // where the result is text at all.
+            const bool bShortRecovered = bRecover && part.size() <= kShortRegion;
+            if (bWholeText && !bShortRecovered && !IsOdd(asIs, part)) continue;
             whole.begin = static_cast<std::size_t>(rr.region.begin);
             auto r = Apply(part, steps, whole);
             if (!r || *r == part) continue;
             Reading reading = BestReading(*r);
             Chain c{steps, std::move(*r), std::move(reading)};
-            const double needed = bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2;
-            if (rr.identityCost - c.Total() > needed) {
+            const bool bFollows =
+                bShortRecovered ? !c.reading.encoding.empty()
+                                : rr.identityCost - c.Total() >
+                                      (bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2);
+            if (bFollows) {
+                rr.bFollower = bShortRecovered;
                 if (identity) rr.chains.push_back(std::move(*identity));
                 rr.chains.insert(rr.chains.begin(), std::move(c));
                 choice[k] = 0;

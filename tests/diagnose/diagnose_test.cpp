@@ -230,19 +230,24 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
 // A stripped Shift_JIS paragraph that starts with a kanji of lead byte 0x8A
 // (皆 is LF 'F' once stripped) seems to start with one more blank line; the
 // kanji is read whole, and the step still says where the paragraph starts.
-TEST(Diagnose, RecoversAParagraphThatStartsLikeABlankLine) {
+// A greeting on a line of its own (皆様 is "3'MM" in stripped EUC-JP) is too
+// short to convince alone, and follows the paragraphs around it.
+TEST(Diagnose, RecoversShortAndBlankLookingParagraphsOfAMail) {
     const ByteString head = "From: a@example.org\nSubject: update\n\n";
-    const ByteString first = Convert(
-        "新しい版のパッケージをサーバに上げました。更新して試してください。\n\n", "Shift_JIS");
-    const ByteString second = Convert(
-        "皆様、問題があれば、このメールに返信してください。よろしくお願いします。\n", "Shift_JIS");
-    const ByteString mail = head + first + second;
-    const std::vector<Diagnosis> d = Diagnose(head + Strip(first + second));
-    EXPECT_EQ(d[0].result, mail);
-    ASSERT_FALSE(d[0].steps.empty());
-    EXPECT_EQ(d[0].steps[0].name, "recover shift_jis");
-    EXPECT_EQ(d[0].steps[0].begin, static_cast<Offset>(head.size()));
-    EXPECT_EQ(d[0].steps.back().end, static_cast<Offset>(mail.size()));
+    const ByteString body =
+        "新しい版のパッケージをサーバに上げました。更新して試してください。\n\n"
+        "皆様、問題があれば、このメールに返信してください。よろしくお願いします。\n";
+    const ByteString greeted = "皆様\n\n" + body + "\n山田\n";
+    for (const auto& [text, encoding] :
+         {std::pair{body, "Shift_JIS"}, std::pair{greeted, "EUC-JP"}}) {
+        const ByteString mail = head + Convert(text, encoding);
+        const std::vector<Diagnosis> d = Diagnose(head + Strip(Convert(text, encoding)));
+        EXPECT_EQ(d[0].result, mail) << encoding;
+        ASSERT_FALSE(d[0].steps.empty()) << encoding;
+        EXPECT_EQ(d[0].steps[0].begin, static_cast<Offset>(head.size())) << encoding;
+        EXPECT_EQ(d[0].steps.back().end, static_cast<Offset>(mail.size())) << encoding;
+        EXPECT_GT(d[0].confidence, 0.5) << encoding;
+    }
 }
 
 // A text the size of many messages is judged a paragraph at a time, each
