@@ -253,6 +253,35 @@ bool HasStrayControls(std::string_view s) {
     return false;
 }
 
+// Russian in KOI8-R that lost its high bits: its small letters come out as
+// ASCII capitals, so that a paragraph reads as capitals that the text model
+// finds only a little odd, and its capitals as small letters ("pROCESS" for
+// Процесс); ш щ э ч ъ ю become [ ] \ ^ _ @ inside words ("O[IBOK" for
+// ошибок). Capitals in English have neither sign.
+bool LooksStrippedCyrillic(std::string_view s) {
+    const auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    const auto upper = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };
+    std::size_t capitals = 0;
+    std::size_t small = 0;
+    std::size_t signs = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (!letter(c)) {
+            const bool bInWord = i > 0 && i + 1 < s.size() && letter(s[i - 1]) && letter(s[i + 1]);
+            if (bInWord && std::string_view("[]\\^_@{}|~").find(static_cast<char>(c)) !=
+                               std::string_view::npos)
+                ++signs;
+            continue;
+        }
+        ++(upper(c) ? capitals : small);
+        // A word of a small letter and three capitals or more.
+        if (!upper(c) && (i == 0 || !letter(s[i - 1])) && i + 3 < s.size() && upper(s[i + 1]) &&
+            upper(s[i + 2]) && upper(s[i + 3]))
+            ++signs;
+    }
+    return capitals >= 40 && capitals >= 3 * small && signs >= 2;
+}
+
 std::size_t HighBytes(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s) n += c >= 0x80;
@@ -611,7 +640,8 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
         s.find('\x1b') != ByteString::npos || QpHighEscapes(s) * 15 >= s.size() || LooksJisLost(s);
     const bool bStripped = (PerChar(reading) > kStrippedPerChar && prose > kStrippedPerChar &&
                             high * 50 <= s.size()) ||
-                           HasStrayControls(s);
+                           HasStrayControls(s) ||
+                           (high * 50 <= s.size() && LooksStrippedCyrillic(s));
     // Stripping happens on the way, to whatever the text was: its undoing
     // comes first or not at all. A character or two alone (a stray NUL under
     // a message) is too little to tell stripping from any other junk; such a
@@ -911,6 +941,7 @@ bool WorthSearching(std::string_view s) {
         // Too short a text reads oddly by chance (a heading, a signature);
         // it is repaired when the rest of its message shows the damage.
         if (s.size() >= kMinOddBytes && IsOdd(r, s) && ProsePerChar(s) > kOddPerChar) return true;
+        if (LooksStrippedCyrillic(s)) return true;
     }
     if (high == 0) return false;
     return (HasMisreadPair(s) || HasDoubleByteDebris(s) || HasC1(s)) &&

@@ -119,6 +119,11 @@ TEST(Diagnose, UndoesEachKindExactly) {
         "Вызов mmap(2) возвращает ошибку ENOMEM, если памяти не хватает.\n"
         "Смотрите также: sysctl(8), proc(5), cgroups(7).\n",
         "KOI8-R");
+    const ByteString koi8Prose = Convert(
+        "Процедура обновления занимает несколько минут и требует перезагрузки системы.\n"
+        "Программа проверяет настройки сервера перед запуском основного процесса.\n"
+        "Документация описывает параметры конфигурации подробно.\n",
+        "KOI8-R");
     const std::vector<Kind> kinds = {
         {"qp utf-8", kGerman, QpEncode(kGerman), "qp-decode"},
         {"qp shift_jis", sjis, QpEncode(sjis), "qp-decode"},
@@ -126,6 +131,10 @@ TEST(Diagnose, UndoesEachKindExactly) {
         {"euc-jp stripped", euc, Strip(euc), "recover euc-jp"},
         {"shift_jis stripped", sjis, Strip(sjis), "recover shift_jis"},
         {"koi8-r stripped", koi8, Strip(koi8), "recover koi8-r"},
+        // Plain prose of long words, all capitals once stripped, that the
+        // text model finds only a little odd: the capitals that began its
+        // sentences, now small letters, tell.
+        {"koi8-r prose stripped", koi8Prose, Strip(koi8Prose), "recover koi8-r"},
         {"rot13", kEnglish, Rot13(kEnglish), "rot13"},
         {"rot13 over jis", jis, Rot13(jis), "rot13"},
         {"utf-8 as windows-1252", kGerman, Misread(kGerman, "windows-1252"),
@@ -165,6 +174,9 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "From: someone@example.org\nSubject: Re: notes\nMIME-Version: 1.0\n\nShort body.\n",
         kGerman,
         Convert(kGerman, "ISO-8859-1"),
+        "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED,\n"
+        "INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A\n"
+        "PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS BE LIABLE.\n",
         ja,
         Convert(ja, "EUC-JP"),
         Convert(ja, "Shift_JIS"),
