@@ -894,8 +894,11 @@ private:
         m_checkAt = 64;
         // The hypotheses before the root are dropped only once they are the
         // larger part, so that the live ones are not moved and renumbered
-        // at every commit.
-        if (to < 4096 || static_cast<std::size_t>(to) < m_hyps.size() / 2) return;
+        // at every commit. Most of the time only a handful are live, and
+        // dropping the dead ones after a few hundred keeps the new ones
+        // written where the last ones were, in the nearest cache, rather
+        // than in hundreds of kilobytes the memo tables push out meanwhile.
+        if (to < 256 || static_cast<std::size_t>(to) < m_hyps.size() / 2) return;
         m_hyps.erase(m_hyps.begin(), m_hyps.begin() + to);
         for (auto& h : m_hyps) h.parent = h.parent >= to ? h.parent - to : -1;
         for (auto& bucket : m_pending) {
