@@ -166,20 +166,17 @@ constexpr CharModel::Context kUnknownContext = CharModel::kNoContext - 1;
 // region and encoding it tries, over a thousand for 64 KB, and each asked
 // the model again for the triples the last one had.
 struct CostMemo {
-    // The tables start small and grow with the misses: automatic repair
-    // recovers many short regions, and tables sized for a long text cost
-    // more to set up than reading a short one. A text of many different
-    // triples (any Chinese text, or Russian) misses mostly for want of room
-    // early on: once the misses since the last growth would fill a quarter
-    // of the slots, and the text read through the tables is as long as
-    // they are, growing costs less than the misses it saves. What the
-    // tables hold moves to the larger ones.
+    // The tables start small and grow with the misses: a short text needs
+    // no tables sized for a long one. A text of many different triples (any
+    // Chinese text, or Russian) misses mostly for want of room early on:
+    // once the misses since the last growth would fill a quarter of the
+    // slots, growing costs less than the misses it saves. What the tables
+    // hold moves to the larger ones.
     static constexpr int kFirstBits = 8;
     static constexpr int kMaxBits = 16;
     int bits = kFirstBits;
     int shift = 64 - kFirstBits;  // of a hash, to a slot
     std::size_t misses = 0;       // of the triples, since the last growth
-    Offset read = 0;              // positions expanded by its recoverers
 
     struct PairSlot {
         std::uint32_t key = 0xFFFFFFFFu;
@@ -195,7 +192,7 @@ struct CostMemo {
     std::size_t SlotOf(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift; }
     void GrowOnMisses() {
         const std::size_t slots = std::size_t{1} << bits;
-        if (bits == kMaxBits || misses <= slots / 4 || read < static_cast<Offset>(slots)) return;
+        if (bits == kMaxBits || misses <= slots / 4) return;
         Grow();
     }
     void Grow() {
@@ -716,7 +713,6 @@ private:
 
     // Expands every position up to `end`, in a line whose kind is known.
     void Steps(Offset end, ByteString& out) {
-        if (end > m_next) m_memo.read += end - m_next;
         while (m_next < end) Step(out);
     }
     [[gnu::always_inline]] void Step(ByteString& out) {
