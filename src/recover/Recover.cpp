@@ -262,7 +262,6 @@ public:
     Impl(StrippedEncoding encoding, Offset boundary, Offset maxPending)
         : m_rules(RulesOf(encoding)),
           m_model(CharModel::BuiltIn(m_rules.script)),
-          m_memo(CostMemo::Of(m_rules.script)),
           m_bWords(m_model.HasWords()),
           m_bPairs(m_model.HasWordPairs()),
           m_lineStart(m_model.FindBigram(recover::kNewline, recover::kNewline)),
@@ -294,11 +293,12 @@ public:
     Offset m_repairing = -1;
 
     void Feed(std::string_view piece, ByteString& out) {
+        m_memo = &CostMemo::Of(m_rules.script);
         m_in.append(piece);
         // A text at hand long enough to fill larger tables gets them at
         // once, before the misses that would call for them.
-        while (m_memo.bits < CostMemo::kMaxBits && End() - m_next >= (Offset{4} << m_memo.bits)) {
-            m_memo.Grow();
+        while (m_memo->bits < CostMemo::kMaxBits && End() - m_next >= (Offset{4} << m_memo->bits)) {
+            m_memo->Grow();
         }
         while (m_next + 2 < End() && SeeLine()) Steps(std::min(m_lineEnd, End() - 2), out);
     }
@@ -306,6 +306,7 @@ public:
     bool Ended() const { return m_bEnded; }
 
     void Finish(ByteString& out) {
+        m_memo = &CostMemo::Of(m_rules.script);
         m_bEnded = true;
         while (m_next < End() && SeeLine()) Steps(std::min(m_lineEnd, End()), out);
         auto& last = m_pending[m_next & 3];
@@ -634,10 +635,10 @@ private:
         // The cost depends on the three characters alone (the pairs are
         // theirs), so it is kept whole.
         const std::uint64_t key = std::uint64_t{h.a} << 32 | std::uint64_t{h.b} << 16 | c;
-        auto& slot = m_memo.triples[m_memo.SlotOf(key)];
+        auto& slot = m_memo->triples[m_memo->SlotOf(key)];
         if (slot.key != key) {
             slot = {key, ModelCost(h.a, h.b, c, h.ctx, bc)};
-            ++m_memo.misses;
+            ++m_memo->misses;
         }
         return slot.cost;
     }
@@ -781,13 +782,13 @@ private:
         }
         if (m_next - m_base >= m_checkAt) {
             Settle(out);
-            m_memo.GrowOnMisses();
+            m_memo->GrowOnMisses();
         }
     }
 
     CharModel::Context Pair(CharId b, CharId c) {
         const std::uint32_t key = std::uint32_t{b} << 16 | c;
-        auto& slot = m_memo.pairs[m_memo.SlotOf(key)];
+        auto& slot = m_memo->pairs[m_memo->SlotOf(key)];
         if (slot.key != key) slot = {key, m_model.FindBigram(b, c)};
         return slot.value;
     }
@@ -988,7 +989,9 @@ private:
 
     EncodingRules m_rules;
     const CharModel& m_model;
-    CostMemo& m_memo;
+    // The memo of the thread that feeds the recoverer, looked up at every
+    // piece: one thread may make a recoverer and another feed it.
+    CostMemo* m_memo = nullptr;
     bool m_bWords;
     bool m_bPairs;  // the model tells words alike when stripped by their neighbours
     CharModel::Context m_lineStart;  // what a line starts after

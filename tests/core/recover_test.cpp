@@ -194,10 +194,10 @@ TEST(StrippedTextRecoverer, PiecesGiveWhatTheWholeTextGives) {
 
 // Recoverers of one model on one thread share what they learn of it, and a
 // new thread starts with nothing learnt. Recoverers fed in turns read as each
-// reads alone on a thread of its own, down to how close every call was,
-// which any cost taken from another model moves: two in the two encodings of
-// the Japanese model, and two of other models given the same EUC bytes, which
-// number the characters of all three alike.
+// reads alone on a thread of its own (made on this one), down to how close
+// every call was, which any cost taken from another model moves: two in the
+// two encodings of the Japanese model, and two of other models given the
+// same EUC bytes, which number the characters of all three alike.
 TEST(StrippedTextRecoverer, RecoverersTakingTurnsReadAsEachAlone) {
     struct Reader {
         explicit Reader(StrippedEncoding kind) : r(kind) { r.ExplainBelow(100.0); }
