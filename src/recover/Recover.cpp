@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "recover/CharModel.h"
@@ -164,6 +165,71 @@ struct LineEndCounts {
 
 constexpr CharModel::Context kUnknownContext = CharModel::kNoContext - 1;
 
+// The costs a model gave, by their three characters, and its pairs, by their
+// two: text repeats them so often that the last ones, kept in tables that
+// stay in the cache, answer most lookups. A cost depends on the characters
+// and the model alone, so every recoverer of a model on a thread shares its
+// tables: automatic repair reads a message through a recoverer for every
+// region and encoding it tries, over a thousand for 64 KB, and each asked
+// the model again for the triples the last one had.
+struct CostMemo {
+    // The tables start small and grow with the misses: a short text needs
+    // no tables sized for a long one. A text of many different triples (any
+    // Chinese text, or Russian) misses mostly for want of room early on:
+    // once the misses since the last growth would fill a quarter of the
+    // slots, growing costs less than the misses it saves. What the tables
+    // hold moves to the larger ones.
+    static constexpr int kFirstBits = 8;
+    static constexpr int kMaxBits = 16;
+    int bits = kFirstBits;
+    int shift = 64 - kFirstBits;  // of a hash, to a slot
+    std::size_t misses = 0;       // of the triples, since the last growth
+
+    struct PairSlot {
+        std::uint32_t key = 0xFFFFFFFFu;
+        CharModel::Context value = CharModel::kNoContext;
+    };
+    struct TripleSlot {
+        std::uint64_t key = ~std::uint64_t{0};
+        double cost = 0;
+    };
+    std::vector<PairSlot> pairs = std::vector<PairSlot>(std::size_t{1} << kFirstBits);
+    std::vector<TripleSlot> triples = std::vector<TripleSlot>(std::size_t{1} << kFirstBits);
+
+    std::size_t SlotOf(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift; }
+    void GrowOnMisses() {
+        const std::size_t slots = std::size_t{1} << bits;
+        if (bits == kMaxBits || misses <= slots / 4) return;
+        Grow();
+    }
+    void Grow() {
+        misses = 0;
+        bits = std::min(kMaxBits, bits + 2);
+        shift = 64 - bits;
+        std::vector<PairSlot> newPairs(std::size_t{1} << bits);
+        for (const PairSlot& slot : pairs) {
+            if (slot.key != PairSlot{}.key) newPairs[SlotOf(slot.key)] = slot;
+        }
+        pairs.swap(newPairs);
+        std::vector<TripleSlot> newTriples(std::size_t{1} << bits);
+        for (const TripleSlot& slot : triples) {
+            if (slot.key != TripleSlot{}.key) newTriples[SlotOf(slot.key)] = slot;
+        }
+        triples.swap(newTriples);
+    }
+
+    // The tables of the model of a script, on this thread: the threads that
+    // recover at once each keep their own, and none waits on a lock. They
+    // last as long as the thread, at most 1.5 MB a model.
+    static CostMemo& Of(recover::Script script) {
+        constexpr std::size_t kScripts = static_cast<std::size_t>(recover::Script::Latin) + 1;
+        thread_local std::array<std::unique_ptr<CostMemo>, kScripts> memos;
+        auto& memo = memos[static_cast<std::size_t>(script)];
+        if (!memo) memo = std::make_unique<CostMemo>();
+        return *memo;
+    }
+};
+
 struct Hyp {
     // In an order that leaves no padding: every extension copies one.
     double cost = 0;
@@ -234,11 +300,12 @@ public:
     Offset m_repairing = -1;
 
     void Feed(std::string_view piece, ByteString& out) {
+        m_memo = &CostMemo::Of(m_rules.script);
         m_in.append(piece);
         // A text at hand long enough to fill larger tables gets them at
         // once, before the misses that would call for them.
-        while (m_cacheBits < kMaxCacheBits && End() - m_next >= (Offset{4} << m_cacheBits)) {
-            GrowCaches();
+        while (m_memo->bits < CostMemo::kMaxBits && End() - m_next >= (Offset{4} << m_memo->bits)) {
+            m_memo->Grow();
         }
         while (m_next + 2 < End() && SeeLine()) Steps(std::min(m_lineEnd, End() - 2), out);
     }
@@ -246,6 +313,7 @@ public:
     bool Ended() const { return m_bEnded; }
 
     void Finish(ByteString& out) {
+        m_memo = &CostMemo::Of(m_rules.script);
         m_bEnded = true;
         while (m_next < End() && SeeLine()) Steps(std::min(m_lineEnd, End()), out);
         auto& last = m_pending[m_next & 3];
@@ -654,10 +722,10 @@ private:
         // The cost depends on the three characters alone (the pairs are
         // theirs), so it is kept whole.
         const std::uint64_t key = std::uint64_t{h.a} << 32 | std::uint64_t{h.b} << 16 | c;
-        auto& slot = m_tripleCache[TripleSlotOf(key)];
+        auto& slot = m_memo->triples[m_memo->SlotOf(key)];
         if (slot.key != key) {
             slot = {key, ModelCost(h.a, h.b, c, h.ctx, bc)};
-            ++m_cacheMisses;
+            ++m_memo->misses;
         }
         return slot.cost;
     }
@@ -805,21 +873,15 @@ private:
         }
         if (m_next - m_base >= m_checkAt) {
             Settle(out);
-            GrowCachesOnMisses();
+            m_memo->GrowOnMisses();
         }
     }
 
-    // Text repeats its pairs and triples of characters so often that the
-    // last lookups, kept in small tables that stay in the cache, answer most.
     CharModel::Context Pair(CharId b, CharId c) {
         const std::uint32_t key = std::uint32_t{b} << 16 | c;
-        auto& slot = m_pairCache[PairSlotOf(key)];
+        auto& slot = m_memo->pairs[m_memo->SlotOf(key)];
         if (slot.key != key) slot = {key, m_model.FindBigram(b, c)};
         return slot.value;
-    }
-    std::size_t PairSlotOf(std::uint32_t key) const { return TripleSlotOf(key); }
-    std::size_t TripleSlotOf(std::uint64_t key) const {
-        return (key * 0x9E3779B97F4A7C15ull) >> m_cacheShift;
     }
 
     // Follows the word that the readings spell; a finished word seen in
@@ -985,8 +1047,11 @@ private:
         m_checkAt = 64;
         // The hypotheses before the root are dropped only once they are the
         // larger part, so that the live ones are not moved and renumbered
-        // at every commit.
-        if (to < 4096 || static_cast<std::size_t>(to) < m_hyps.size() / 2) return;
+        // at every commit. Most of the time only a handful are live, and
+        // dropping the dead ones after a few hundred keeps the new ones
+        // written where the last ones were, in the nearest cache, rather
+        // than in hundreds of kilobytes the memo tables push out meanwhile.
+        if (to < 256 || static_cast<std::size_t>(to) < m_hyps.size() / 2) return;
         m_hyps.erase(m_hyps.begin(), m_hyps.begin() + to);
         for (auto& h : m_hyps) h.parent = h.parent >= to ? h.parent - to : -1;
         for (auto& bucket : m_pending) {
@@ -1015,53 +1080,9 @@ private:
 
     EncodingRules m_rules;
     const CharModel& m_model;
-    // The tables start small and grow with the misses: automatic repair
-    // recovers many short regions, each with a recoverer of its own, and
-    // clearing tables sized for a long text cost more than reading a short one.
-    // A text of many different triples (any Chinese text, or Russian) misses
-    // mostly for want of room early on: once the misses since the last
-    // growth would fill a quarter of the slots, and the text read is as long
-    // as the table, growing costs less than the misses it saves.
-    // What the tables hold moves to the larger ones.
-    static constexpr int kFirstCacheBits = 8;
-    static constexpr int kMaxCacheBits = 16;
-    int m_cacheBits = kFirstCacheBits;
-    int m_cacheShift = 64 - kFirstCacheBits;  // of a hash, to a slot
-    std::size_t m_cacheMisses = 0;            // of the triples, since the last growth
-    void GrowCachesOnMisses() {
-        const std::size_t slots = std::size_t{1} << m_cacheBits;
-        if (m_cacheBits == kMaxCacheBits || m_cacheMisses <= slots / 4 ||
-            m_next < static_cast<Offset>(slots)) {
-            return;
-        }
-        GrowCaches();
-    }
-    void GrowCaches() {
-        m_cacheMisses = 0;
-        m_cacheBits = std::min(kMaxCacheBits, m_cacheBits + 2);
-        m_cacheShift = 64 - m_cacheBits;
-        std::vector<PairSlot> pairs(std::size_t{1} << m_cacheBits);
-        for (const PairSlot& slot : m_pairCache) {
-            if (slot.key != PairSlot{}.key) pairs[PairSlotOf(slot.key)] = slot;
-        }
-        m_pairCache.swap(pairs);
-        std::vector<TripleSlot> triples(std::size_t{1} << m_cacheBits);
-        for (const TripleSlot& slot : m_tripleCache) {
-            if (slot.key != TripleSlot{}.key) triples[TripleSlotOf(slot.key)] = slot;
-        }
-        m_tripleCache.swap(triples);
-    }
-    struct PairSlot {
-        std::uint32_t key = 0xFFFFFFFFu;
-        CharModel::Context value = CharModel::kNoContext;
-    };
-    struct TripleSlot {
-        std::uint64_t key = ~std::uint64_t{0};
-        double cost = 0;
-    };
-    std::vector<PairSlot> m_pairCache = std::vector<PairSlot>(std::size_t{1} << kFirstCacheBits);
-    std::vector<TripleSlot> m_tripleCache =
-        std::vector<TripleSlot>(std::size_t{1} << kFirstCacheBits);
+    // The memo of the thread that feeds the recoverer, looked up at every
+    // piece: one thread may make a recoverer and another feed it.
+    CostMemo* m_memo = nullptr;
     bool m_bWords;
     bool m_bPairs;  // the model tells words alike when stripped by their neighbours
     CharModel::Context m_lineStart;  // what a line starts after

@@ -4,12 +4,17 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "byte_text.h"
@@ -184,6 +189,66 @@ TEST(StrippedTextRecoverer, PiecesGiveWhatTheWholeTextGives) {
                                         std::size_t{1000}, std::size_t{65536}}) {
             EXPECT_EQ(InPieces(text, e.kind, piece), whole) << e.label << ", pieces of " << piece;
         }
+    }
+}
+
+// Recoverers of one model on one thread share what they learn of it, and a
+// new thread starts with nothing learnt. Recoverers fed in turns read as each
+// reads alone on a thread of its own (made on this one), down to how close
+// every call was, which any cost taken from another model moves: two in the
+// two encodings of the Japanese model, and two of other models given the
+// same EUC bytes, which number the characters of all three alike.
+TEST(StrippedTextRecoverer, RecoverersTakingTurnsReadAsEachAlone) {
+    struct Reader {
+        explicit Reader(StrippedEncoding kind) : r(kind) { r.ExplainBelow(100.0); }
+        StrippedTextRecoverer r;
+        ByteString out;
+        std::vector<std::tuple<Offset, Offset, double>> calls;  // start, end, margin
+        void Finish() {
+            r.Finish(out);
+            for (const UncertainSpan& u : r.TakeUncertain()) {
+                calls.emplace_back(u.start, u.end, u.margin);
+            }
+        }
+    };
+    constexpr std::size_t kPiece = 100;
+    ByteString euc;
+    ByteString sjis;
+    for (int n = 0; n < 40; ++n) {
+        euc += Stripped(Encode(Joined(), "EUC-JP"));
+        sjis += Stripped(Encode(Joined(), "SHIFT_JIS"));
+    }
+    const std::pair<StrippedEncoding, const ByteString*> texts[] = {
+        {StrippedEncoding::EucJp, &euc},
+        {StrippedEncoding::ShiftJis, &sjis},
+        {StrippedEncoding::EucKr, &euc},
+        {StrippedEncoding::Gb2312, &euc},
+    };
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (const auto& [kind, text] : texts) readers.push_back(std::make_unique<Reader>(kind));
+    for (std::size_t at = 0; at < std::max(euc.size(), sjis.size()); at += kPiece) {
+        for (std::size_t i = 0; i < std::size(texts); ++i) {
+            const ByteString& text = *texts[i].second;
+            if (at < text.size()) {
+                readers[i]->r.Feed(std::string_view(text).substr(at, kPiece), readers[i]->out);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const auto& [kind, text] = texts[i];
+        Reader& inTurns = *readers[i];
+        inTurns.Finish();
+        Reader alone(kind);
+        std::thread([&] {
+            for (std::size_t at = 0; at < text->size(); at += kPiece) {
+                alone.r.Feed(std::string_view(*text).substr(at, kPiece), alone.out);
+            }
+            alone.Finish();
+        }).join();
+        const char* name = InfoOf(kind).name;
+        EXPECT_FALSE(alone.calls.empty()) << name;
+        EXPECT_TRUE(inTurns.out == alone.out) << name;
+        EXPECT_TRUE(inTurns.calls == alone.calls) << name;
     }
 }
 
