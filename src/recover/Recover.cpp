@@ -371,8 +371,8 @@ private:
     // rules drawn with a mark repeated ("-----", "====="). Where a two-byte
     // character has two bytes alike, its stripped form is such a run (Big5
     // 限 "--", EUC-KR 씨 ">>" and 슬 "=="), and the model, which learnt from
-    // text without mail's layout, would read the marks as characters. Their bytes are left as they are.
-    // [from, end) is the line in m_in.
+    // text without mail's layout, would read the marks as characters. Their
+    // bytes are left as they are. [from, end) is the line in m_in.
     void MarkLayout(std::size_t from, std::size_t end, bool bLineStart) {
         m_layoutFrom = m_layoutTo = 0;
         const auto mark = [&](std::size_t a, std::size_t b) {
