@@ -89,6 +89,9 @@ constexpr double kIndentCost = 2.5;
 // A mark repeated this often draws a rule; no text repeats a two-byte
 // character with both bytes alike twice running.
 constexpr std::size_t kRuleLength = 4;
+// A line this long of base64's alphabet alone is encoded data (a MIME
+// attachment's lines are 76 long, armoured keys' 64).
+constexpr std::size_t kDataLine = 60;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
 bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
@@ -367,8 +370,8 @@ private:
     }
 
     // The marks of mail's own layout, which stripping never made: a
-    // signature delimiter ("-- "), a quote prefix (">> ", "> > "), and
-    // rules drawn with a mark repeated ("-----", "====="). Where a two-byte
+    // signature delimiter ("-- "), a quote prefix (">> ", "> > "), rules
+    // drawn with a mark repeated ("-----", "====="), and base64. Where a two-byte
     // character has two bytes alike, its stripped form is such a run (Big5
     // 限 "--", EUC-KR 씨 ">>" and 슬 "=="), and the model, which learnt from
     // text without mail's layout, would read the marks as characters. Their
@@ -425,6 +428,28 @@ private:
                        (c > ' ' && c < 0x7F && !std::isalnum(static_cast<unsigned char>(c)));
             })) {
             mark(from, end);
+        }
+        // A line of base64, an attachment's: no stripped text runs that long
+        // without a space or a mark outside its alphabet, nor mixes digits
+        // into words of both cases (a long compound, JSONBenutzer/NSS...,
+        // has no digit). Its last line may be short.
+        std::size_t text = line.size();
+        while (text > 0 && (line[text - 1] == '\n' || line[text - 1] == '\r')) --text;
+        const bool bAfterData = m_bDataLine;
+        m_bDataLine = false;
+        if (text >= kDataLine || (bAfterData && text > 0)) {
+            bool bDigit = false, bUpper = false, bLower = false, bOther = false;
+            for (std::size_t i = 0; i < text && !bOther; ++i) {
+                const auto c = static_cast<unsigned char>(line[i]);
+                bDigit = bDigit || std::isdigit(c);
+                bUpper = bUpper || std::isupper(c);
+                bLower = bLower || std::islower(c);
+                bOther = !std::isalnum(c) && c != '+' && c != '/' && c != '=';
+            }
+            if (!bOther && (bAfterData || (bDigit && bUpper && bLower))) {
+                mark(from, end);
+                m_bDataLine = text >= kDataLine;
+            }
         }
     }
     static constexpr std::array<bool, 256> kRuleMark = [] {
@@ -1106,6 +1131,7 @@ private:
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;        // the end of the line whose kind is known
     bool m_bAtLineStart = true;  // whether m_lineEnd begins a line
+    bool m_bDataLine = false;    // whether the line before was a full line of base64
     // The bytes of the line at m_lineEnd's left that are mail's layout, from
     // m_layoutFrom to m_layoutTo (none if equal).
     std::vector<bool> m_layout;

@@ -621,10 +621,17 @@ ByteString GeneralToolWalk(ByteString text, StrippedEncoding kind) {
     return text;
 }
 
+// An attachment's base64, whose lines a stripped two-byte text could be read
+// into, and its short last line.
+const char* const kAttachment =
+    "OQyMfXJHNCzYEA8vb3cNZdZw5Y4DUdiujk9urDQvwjG3sIcW6z/BKJa5YiMXdJQodzPCjui6U721\n"
+    "a4gkV31T7MKKcKYcdRChzYkhbKFs/8rqSYdHfobbzLlwRvwuGDhOUdggxcPvgAU6iK45lt5Q6AGG\n"
+    "WzaYZU6/\n";
+
 // Mail's own marks, which stripping never made: read as characters whose
 // two bytes are alike (Big5 限 is a stripped "--", EUC-KR 씨 ">>" and 슬
 // "=="), a signature delimiter, a quote prefix or a rule would be lost.
-// Indented lines too: a tab is a stripped ‰ in Windows-1252.
+// Indented lines too: a tab is a stripped ‰ in Windows-1252; and base64.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
     std::vector<std::pair<StrippedEncoding, std::string>> mails;
     const auto mail = [](const char* a, const char* b, const char* c) {
@@ -634,7 +641,7 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
         };
         return "Subject: Re: update\n\n>> " + lf(a) + "> > " + lf(b) + "\n" + lf(c) +
                "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
-               lf(c) + "-- \nTaro\n";
+               lf(c) + "-- \nTaro\n\n" + kAttachment;
     };
     for (const Encoding& e : kEncodings) {
         mails.emplace_back(e.kind,

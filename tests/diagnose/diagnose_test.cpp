@@ -262,6 +262,34 @@ TEST(Diagnose, RecoversShortAndBlankLookingParagraphsOfAMail) {
     }
 }
 
+// A message whose text part lost its high bits and that carries an
+// attachment in base64: the text is recovered, the attachment, whose lines a
+// stripped text could be read into, stays, so the repair is not refused for
+// decoding a part declared base64.
+TEST(Diagnose, RecoversTheTextBesideAnAttachment) {
+    const ByteString head =
+        "From: a@example.org\nSubject: test\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"XYZ\"\n\n--XYZ\n"
+        "Content-Type: text/plain; charset=gb2312\nContent-Transfer-Encoding: 8bit\n\n";
+    const ByteString text = Convert(
+        "大家好，\n\n新版本的软件包已经上传到服务器，请大家更新后测试一下。\n"
+        "如果有问题，请直接回复这封邮件。\n",
+        "GB2312");
+    const ByteString tail =
+        "\n--XYZ\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n\n"
+        "OQyMfXJHNCzYEA8vb3cNZdZw5Y4DUdiujk9urDQvwjG3sIcW6z/BKJa5YiMXdJQodzPCjui6U721\n"
+        "a4gkV31T7MKKcKYcdRChzYkhbKFs/8rqSYdHfobbzLlwRvwuGDhOUdggxcPvgAU6iK45lt5Q6AGG\n"
+        "WzaYZU6/\n\n--XYZ--\n";
+    const std::vector<Diagnosis> d = Diagnose(head + Strip(text) + tail);
+    EXPECT_EQ(d[0].result, head + text + tail);
+    ASSERT_FALSE(d[0].steps.empty());
+    for (const RepairStep& step : d[0].steps) {
+        EXPECT_EQ(step.name, "recover gb2312");
+        EXPECT_LE(step.end, static_cast<Offset>(head.size() + text.size() + 1));
+    }
+    EXPECT_FALSE(UndoesDeclaredEncoding(head + Strip(text) + tail, d[0]));
+}
+
 // A text the size of many messages is judged a paragraph at a time, each
 // in its own script, whatever came before it.
 TEST(Diagnose, RecoversEachParagraphOfALongTextInItsScript) {
