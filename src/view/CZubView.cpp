@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 
+#include "diagnose/CRecoverChoice.h"
 #include "doc/CZubDoc.h"
 #include "framework/FindReplaceDlg.h"
 #include "framework/Prompt.h"
@@ -13,7 +14,6 @@
 #include "framework/print/PrintPreviewWindow.h"
 #include "framework/print/Printing.h"
 #include "recover/Recover.h"
-#include "repair/CRecoverChoice.h"
 #include "repair/Transforms.h"
 #include "view/ViewMessages.h"
 

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "diagnose/CAutoRepairDlg.h"
 #include "doc/CZubDoc.h"
 #include "repair/CAnalysisDlg.h"
-#include "repair/CAutoRepairDlg.h"
 #include "tools/CEucToolDlg.h"
 #include "tools/CGeneralToolDlg.h"
 #include "tools/CSjisToolDlg.h"

@@ -21,8 +21,8 @@
 #include <QTreeWidget>
 
 #include "ShellFixture.h"
+#include "diagnose/CAutoRepairDlg.h"
 #include "framework/FindReplaceDlg.h"
-#include "repair/CAutoRepairDlg.h"
 
 namespace skarvel::test {
 namespace {

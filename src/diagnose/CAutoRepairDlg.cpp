@@ -1,4 +1,4 @@
-#include "repair/CAutoRepairDlg.h"
+#include "diagnose/CAutoRepairDlg.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -10,8 +10,8 @@
 #include <cmath>
 #include <limits>
 
+#include "diagnose/AutoRepairMessages.h"
 #include "framework/text/ByteTextView.h"
-#include "repair/AutoRepairMessages.h"
 
 namespace skarvel {
 

@@ -1,10 +1,10 @@
-#include "repair/CRecoverChoice.h"
+#include "diagnose/CRecoverChoice.h"
 
 #include <QInputDialog>
 #include <string_view>
 
+#include "diagnose/AutoRepairMessages.h"
 #include "diagnose/Diagnose.h"
-#include "repair/AutoRepairMessages.h"
 
 namespace skarvel {
 
