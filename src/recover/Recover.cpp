@@ -371,11 +371,12 @@ private:
 
     // The marks of mail's own layout, which stripping never made: a
     // signature delimiter ("-- "), a quote prefix (">> ", "> > "), rules
-    // drawn with a mark repeated ("-----", "====="), and base64. Where a two-byte
-    // character has two bytes alike, its stripped form is such a run (Big5
-    // 限 "--", EUC-KR 씨 ">>" and 슬 "=="), and the model, which learnt from
-    // text without mail's layout, would read the marks as characters. Their
-    // bytes are left as they are. [from, end) is the line in m_in.
+    // drawn with a mark repeated ("-----", "====="), and base64. Where a
+    // two-byte character has two bytes alike, its stripped form is such a
+    // run (Big5 限 "--", EUC-KR 씨 ">>" and 슬 "=="), and base64 is all
+    // pairs a stripped character could be; the model, which learnt from text
+    // without mail's layout, would read them as characters. Their bytes are
+    // left as they are. [from, end) is the line in m_in.
     void MarkLayout(std::size_t from, std::size_t end, bool bLineStart) {
         m_layoutFrom = m_layoutTo = 0;
         const auto mark = [&](std::size_t a, std::size_t b) {
@@ -429,10 +430,11 @@ private:
             })) {
             mark(from, end);
         }
-        // A line of base64, an attachment's: no stripped text runs that long
-        // without a space or a mark outside its alphabet, nor mixes digits
-        // into words of both cases (a long compound, JSONBenutzer/NSS...,
-        // has no digit). Its last line may be short.
+        // A line of base64, an attachment's: its alphabet alone, with digits
+        // and both cases. No stripped text runs that long without a space or
+        // a mark outside the alphabet, and a long compound of words
+        // (JSONBenutzer/NSSKompatibilität) has no digit. The last line of an
+        // attachment may be short.
         std::size_t text = line.size();
         while (text > 0 && (line[text - 1] == '\n' || line[text - 1] == '\r')) --text;
         const bool bAfterData = m_bDataLine;
