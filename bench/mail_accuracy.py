@@ -3,9 +3,9 @@
 bench/recover_accuracy.py: the dev sentences of each encoding put into
 messages with header fields, an attribution line, quoted lines ("> ",
 ">> "), indented lines, a rule, a signature ("-- ") and, in every other
-message, a base64 attachment; LF line ends, blank lines between paragraphs.
-Every byte is stripped of bit 7, and the message is given to `recover`
-(told the encoding) and to `auto`.
+message, a base64 attachment; the subject is an encoded word; LF line ends,
+blank lines between paragraphs. Every byte is stripped of bit 7, and the
+message is given to `recover` (told the encoding) and to `auto`.
 
 Reported per encoding: messages that came back exactly, lines right, and
 the lines right by their kind (plain, quoted, indented, layout: header
@@ -47,7 +47,7 @@ def sentences(codec, name):
 def message(rng, lines):
     """A message of (line, kind) pairs."""
     out = [(b"From: Taro Yamada <taro@example.org>", "layout"), (b"To: list@example.org", "layout"),
-           (b"Subject: Re: question", "layout"), (b"Date: Mon, 1 Mar 1999 10:30:00 +0900", "layout"),
+           (b"Subject: Re: =?ISO-2022-JP?B?GyRCMnE1RCROO3FOQRsoQg==?=", "layout"), (b"Date: Mon, 1 Mar 1999 10:30:00 +0900", "layout"),
            (b"", "blank")]
     take = rng.randint(6, 14)
     start = rng.randrange(0, len(lines) - take)

@@ -371,7 +371,8 @@ private:
 
     // The marks of mail's own layout, which stripping never made: a
     // signature delimiter ("-- "), a quote prefix (">> ", "> > "), rules
-    // drawn with a mark repeated ("-----", "====="), and base64. Where a
+    // drawn with a mark repeated ("-----", "====="), encoded words of header
+    // fields, and base64. Where a
     // two-byte character has two bytes alike, its stripped form is such a
     // run (Big5 限 "--", EUC-KR 씨 ">>" and 슬 "=="), and base64 is all
     // pairs a stripped character could be; the model, which learnt from text
@@ -429,6 +430,23 @@ private:
                        (c > ' ' && c < 0x7F && !std::isalnum(static_cast<unsigned char>(c)));
             })) {
             mark(from, end);
+        }
+        // Encoded words of header fields (=?ISO-2022-JP?B?GyRC...?=), ASCII
+        // by their making: their text is base64 or quoted-printable, which
+        // stripped characters could be read into.
+        for (std::size_t at = line.find("=?"); at != std::string_view::npos;
+             at = line.find("=?", at + 2)) {
+            const std::size_t charset = line.find('?', at + 2);
+            if (charset == std::string_view::npos || charset == at + 2 ||
+                charset + 3 >= line.size() || line[charset + 2] != '?' ||
+                std::string_view("BbQq").find(line[charset + 1]) == std::string_view::npos)
+                continue;
+            const std::size_t close = line.find("?=", charset + 3);
+            if (close == std::string_view::npos) continue;
+            const std::string_view word = line.substr(at, close + 2 - at);
+            if (word.find_first_of(" \t\r\n") != std::string_view::npos) continue;
+            mark(from + at, from + close + 2);
+            at = close;
         }
         // A line of base64, an attachment's: its alphabet alone, with digits
         // and both cases. No stripped text runs that long without a space or

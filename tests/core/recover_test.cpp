@@ -631,7 +631,8 @@ const char* const kAttachment =
 // Mail's own marks, which stripping never made: read as characters whose
 // two bytes are alike (Big5 限 is a stripped "--", EUC-KR 씨 ">>" and 슬
 // "=="), a signature delimiter, a quote prefix or a rule would be lost.
-// Indented lines too: a tab is a stripped ‰ in Windows-1252; and base64.
+// Indented lines too: a tab is a stripped ‰ in Windows-1252; base64, and the
+// encoded words of header fields.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
     std::vector<std::pair<StrippedEncoding, std::string>> mails;
     const auto mail = [](const char* a, const char* b, const char* c) {
@@ -639,7 +640,9 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
             line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
             return line;
         };
-        return "Subject: Re: update\n\n>> " + lf(a) + "> > " + lf(b) + "\n" + lf(c) +
+        return "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.org>\n"
+               "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n>> " +
+               lf(a) + "> > " + lf(b) + "\n" + lf(c) +
                "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
                lf(c) + "-- \nTaro\n\n" + kAttachment;
     };
