@@ -431,6 +431,7 @@ private:
             })) {
             mark(from, end);
         }
+        MarkDataTokens(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         // Encoded words of header fields (=?ISO-2022-JP?B?GyRC...?=), ASCII
         // by their making: their text is base64 or quoted-printable, which
         // stripped characters could be read into.
@@ -472,6 +473,74 @@ private:
             }
         }
     }
+    // Tokens of data amid text, ASCII by their making, which stripped
+    // characters could be read into: percent escapes of a URL (%E6%97%A5),
+    // and digests and keys in hexadecimal (da39a3ee5e6b4b0d...,
+    // 3F2A-9B7C-11D0-ABCD).
+    template <typename Mark>
+    static void MarkDataTokens(std::string_view line, const Mark& mark) {
+        const auto hex = [](char c) { return kHexDigit[static_cast<unsigned char>(c)]; };
+        const auto alnum = [](char c) { return kAlnum[static_cast<unsigned char>(c)]; };
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            // Two escapes or more in a row.
+            if (line[i] == '%') {
+                std::size_t e = i;
+                while (e + 2 < line.size() && line[e] == '%' && hex(line[e + 1]) &&
+                       hex(line[e + 2])) {
+                    e += 3;
+                }
+                if (e >= i + 6) {
+                    mark(i, e);
+                    i = e - 1;
+                }
+                continue;
+            }
+            // Groups of hex digits joined by '-' or ':', standing as a token
+            // of their own: one group of 16 digits or more, or three groups
+            // or more of 8 digits or more in all, with a digit and a letter.
+            if (!hex(line[i]) || (i > 0 && alnum(line[i - 1])) || i + 1 >= line.size() ||
+                !hex(line[i + 1])) {
+                continue;
+            }
+            std::size_t end = i;
+            std::size_t digits = 0, groups = 0, longest = 0;
+            bool bDigit = false, bLetter = false;
+            while (end < line.size()) {
+                std::size_t g = end;
+                for (; g < line.size() && hex(line[g]); ++g) {
+                    (line[g] <= '9' ? bDigit : bLetter) = true;
+                }
+                if (g - end < 2) break;
+                digits += g - end;
+                longest = std::max(longest, g - end);
+                ++groups;
+                end = g;
+                if (end + 1 >= line.size() || (line[end] != '-' && line[end] != ':') ||
+                    !hex(line[end + 1])) {
+                    break;
+                }
+                ++end;
+            }
+            if ((end == line.size() || !alnum(line[end])) && bDigit && bLetter &&
+                (longest >= 16 || (groups >= 3 && digits >= 8))) {
+                mark(i, end);
+                i = end;
+            }
+        }
+    }
+    static constexpr std::array<bool, 256> kHexDigit = [] {
+        std::array<bool, 256> hex{};
+        for (const char c : std::string_view("0123456789abcdefABCDEF"))
+            hex[static_cast<unsigned char>(c)] = true;
+        return hex;
+    }();
+    static constexpr std::array<bool, 256> kAlnum = [] {
+        std::array<bool, 256> alnum{};
+        for (int c = 0; c < 128; ++c) {
+            alnum[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        }
+        return alnum;
+    }();
     static constexpr std::array<bool, 256> kRuleMark = [] {
         std::array<bool, 256> marks{};
         for (const char c : std::string_view("-=*_~#+.<>"))

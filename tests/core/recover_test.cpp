@@ -631,8 +631,8 @@ const char* const kAttachment =
 // Mail's own marks, which stripping never made: read as characters whose
 // two bytes are alike (Big5 限 is a stripped "--", EUC-KR 씨 ">>" and 슬
 // "=="), a signature delimiter, a quote prefix or a rule would be lost.
-// Indented lines too: a tab is a stripped ‰ in Windows-1252; base64, and the
-// encoded words of header fields.
+// Indented lines too: a tab is a stripped ‰ in Windows-1252; base64, the
+// encoded words of header fields, percent escapes and keys in hexadecimal.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
     std::vector<std::pair<StrippedEncoding, std::string>> mails;
     const auto mail = [](const char* a, const char* b, const char* c) {
@@ -641,7 +641,9 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
             return line;
         };
         return "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.org>\n"
-               "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n>> " +
+               "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n"
+               "See http://example.com/wiki/%E6%97%A5%E6%9C%AC for the key 3F2A-9B7C-11D0-ABCD\n"
+               "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n>> " +
                lf(a) + "> > " + lf(b) + "\n" + lf(c) +
                "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
                lf(c) + "-- \nTaro\n\n" + kAttachment;
