@@ -33,7 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SKARVEL_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(SKARVEL_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-ipafont-gothic | fonts-noto-cjk")
+  # Japanese, and the Chinese and Korean the recovery now gives back.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "qt6-wayland, fonts-ipafont-gothic | fonts-noto-cjk, fonts-wqy-zenhei | fonts-noto-cjk")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 

@@ -11,5 +11,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libicu-dev libx11-dev libfontconfig-dev \
     librsvg2-bin desktop-file-utils appstream man-db groff-base bash-completion dpkg-dev file lintian \
     xvfb xauth openbox xdotool x11-utils imagemagick \
-    fonts-ipafont-gothic fonts-dejavu-core poppler-utils qprint python3 nkf \
+    fonts-ipafont-gothic fonts-wqy-zenhei fonts-dejavu-core poppler-utils qprint python3 nkf \
     slurm-wlm munge parallel
