@@ -14,6 +14,7 @@
 #include "archive/Mime.h"
 #include "diagnose/TextModel.h"
 #include "diagnose/Undo.h"
+#include "recover/CharModel.h"
 #include "recover/Recover.h"
 #include "repair/Transforms.h"
 
@@ -58,6 +59,9 @@ constexpr std::size_t kMaxRegion = 1 << 16;
 constexpr std::size_t kMinStrippedText = 4;
 // A region this short gives the text model too little to find it odd.
 constexpr std::size_t kShortRegion = 64;
+// What a word that a recovery of accents made known is worth, in nats: about
+// what the recovery's own model gives a word seen in training.
+constexpr double kKnownWordEvidence = 6.0;
 
 struct Reading {
     double cost = 0;
@@ -280,6 +284,77 @@ bool LooksStrippedCyrillic(std::string_view s) {
             ++signs;
     }
     return capitals >= 40 && capitals >= 3 * small && signs >= 2;
+}
+
+// Western European text in Windows-1252 or ISO-8859-1 that lost its high
+// bits keeps its small letters, and its accents turn into letters (é is i,
+// è h, ó s) but also into marks where no text puts them: à is ` ("mise `
+// jour", "voil`"), ü | ("f|r"), ¿ and ¡ ? and ! before a word ("?Qui").
+bool LooksStrippedLatin(std::string_view s) {
+    const auto letter = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+    };
+    const auto at = [&](std::size_t i) { return i < s.size() ? s[i] : ' '; };
+    std::size_t signs = 0;
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (letter(c)) {
+            ++letters;
+            continue;
+        }
+        const char before = i > 0 ? s[i - 1] : ' ';
+        const bool bSpaceBefore = before == ' ' || before == '\n';
+        const bool bLetterAfter = letter(at(i + 1));
+        if (c == '`') {
+            signs += (bSpaceBefore && at(i + 1) == ' ') ||
+                     (letter(before) && !bLetterAfter && at(i + 1) != '`' && at(i + 1) != '\'');
+        } else if (c == '|') {
+            signs += bLetterAfter && (letter(before) || bSpaceBefore);
+        } else if (c == '?' || c == '!') {
+            signs += bLetterAfter && bSpaceBefore;
+        }
+    }
+    return letters >= 40 && signs >= 2;
+}
+
+// The accents a Western European text lost are letters in a few words, which
+// a text model of characters barely weighs: "problhme" and "problème" read
+// alike to it. The recovery's words tell instead: how many words that
+// training never showed came back as words it did, when two in three of the
+// words the recovery changed did so; 0 otherwise.
+std::size_t WordsMadeKnown(std::string_view before, std::string_view after) {
+    using recover::CharModel;
+    const CharModel& model = CharModel::BuiltIn(recover::Script::Latin);
+    std::size_t changed = 0;
+    std::size_t known = 0;
+    for (std::size_t i = 0; i < after.size();) {
+        const auto fold = [&](char c) { return model.FoldedLetter(static_cast<unsigned char>(c)); };
+        if (fold(after[i]) == CharModel::kNotLetter) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        std::uint32_t hashAfter = CharModel::kWordHashStart;
+        std::uint32_t hashBefore = CharModel::kWordHashStart;
+        bool bChanged = false;
+        bool bBeforeLetters = true;
+        for (; end < after.size() && fold(after[end]) != CharModel::kNotLetter; ++end) {
+            hashAfter = CharModel::WordHash(hashAfter, fold(after[end]));
+            bChanged = bChanged || after[end] != before[end];
+            const recover::CharId b = fold(before[end]);
+            bBeforeLetters = bBeforeLetters && b != CharModel::kNotLetter;
+            hashBefore = CharModel::WordHash(hashBefore, b);
+        }
+        if (bChanged && end - i >= 2) {
+            ++changed;
+            const bool bWasKnown = bBeforeLetters && model.WordLevel(hashBefore) >= 0;
+            if (model.WordLevel(hashAfter) >= 0 && !bWasKnown) ++known;
+        }
+        i = end;
+    }
+    return known * 3 >= changed * 2 ? known : 0;
 }
 
 std::size_t HighBytes(std::string_view s) {
@@ -518,6 +593,9 @@ struct Candidate {
     // A misread that explains every non-ASCII character and shows a sign
     // that no text does.
     bool bTelling = false;
+    // Nats of evidence the text model cannot see (words of the recovery's
+    // lexicon), taken off the reading's cost.
+    double evidence = 0;
 };
 
 // Every single step that changes s, without judging it.
@@ -531,6 +609,9 @@ struct WholeText {
     // recovering all of it.
     static constexpr std::size_t kWhole = std::size_t{1} << 14;
     const ByteString* text = nullptr;
+    // Whether the text shows the marks of Western European text that lost
+    // its accents: its paragraphs without an à or a ü are then tried too.
+    bool bLatinSigns = false;
     std::vector<std::size_t> stretches;  // where each part recovered alone begins; the first at 0
     std::size_t begin = 0;               // of the region being searched
     std::map<std::pair<std::size_t, int>, ByteString> recovered;
@@ -642,19 +723,31 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
                             high * 50 <= s.size()) ||
                            HasStrayControls(s) ||
                            (high * 50 <= s.size() && LooksStrippedCyrillic(s));
+    const bool bLatin = high * 50 <= s.size() && (whole.bLatinSigns || LooksStrippedLatin(s));
     // Stripping happens on the way, to whatever the text was: its undoing
     // comes first or not at all. A character or two alone (a stray NUL under
     // a message) is too little to tell stripping from any other junk; such a
     // region may still follow a recovery that convinced elsewhere.
     const std::size_t textBytes = static_cast<std::size_t>(
         std::count_if(s.begin(), s.end(), [](char c) { return c != '\n' && c != '\r'; }));
-    if (bStripped && !bOtherDamage && last.empty() && textBytes >= kMinStrippedText) {
+    if ((bStripped || bLatin) && !bOtherDamage && last.empty() && textBytes >= kMinStrippedText) {
         for (const StrippedEncodingInfo* worth : whole.Worth(s)) {
             const StrippedEncodingInfo& info = *worth;
+            const bool bAccents = info.id == StrippedEncoding::Windows1252 && bLatin;
+            if (!bStripped && !bAccents) continue;
             ByteString r = whole.Recover(s, info);
-            if (r == s || !ChangesMuch(s, r)) continue;
-            out.push_back(
-                {std::string("recover ") + info.name, std::move(r), nullptr, {info.icuName}});
+            if (r == s) continue;
+            // Western European text lost only its accents, a few letters a
+            // line: the words they make known are the evidence instead.
+            std::size_t known = bAccents ? WordsMadeKnown(s, r) : 0;
+            if (known < 2) known = 0;  // one word alone may be chance
+            if (!ChangesMuch(s, r) && known == 0) continue;
+            out.push_back({std::string("recover ") + info.name,
+                           std::move(r),
+                           nullptr,
+                           {info.icuName},
+                           false,
+                           kKnownWordEvidence * static_cast<double>(known)});
         }
     }
     const bool bPairs = high > 0 && HasMisreadPair(s);
@@ -771,8 +864,9 @@ std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
             for (Candidate& c : Expand(from.bytes, last, whole, from.reading)) {
                 const double limit =
                     beam.back() >= kNoLimit ? kNoLimit : beam.back() - stepsSoFar - kLeastStepCost;
-                Reading r = BestReading(c.bytes, c.readAs, limit);
+                Reading r = BestReading(c.bytes, c.readAs, limit + c.evidence);
                 if (r.encoding.empty()) continue;
+                r.cost -= c.evidence;
                 Chain ch{from.steps, std::move(c.bytes), r};
                 ch.bTelling = from.steps.empty() && c.bTelling;
                 ch.parentTotal = from.Total();
@@ -941,7 +1035,7 @@ bool WorthSearching(std::string_view s) {
         // Too short a text reads oddly by chance (a heading, a signature);
         // it is repaired when the rest of its message shows the damage.
         if (s.size() >= kMinOddBytes && IsOdd(r, s) && ProsePerChar(s) > kOddPerChar) return true;
-        if (LooksStrippedCyrillic(s)) return true;
+        if (LooksStrippedCyrillic(s) || LooksStrippedLatin(s)) return true;
     }
     if (high == 0) return false;
     return (HasMisreadPair(s) || HasDoubleByteDebris(s) || HasC1(s)) &&
@@ -973,7 +1067,9 @@ double MarginFor(const Chain& c, double identityCost) {
     if (c.steps.size() == 1 && c.bTelling) return kTellingMargin;
     double margin = kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(c.reading.chars));
     for (const std::string& s : c.steps) {
-        if (s == "rot13" || s.rfind("recover ", 0) == 0)
+        // Western European text that lost its high bits lost only its
+        // accents: undone, it reads better by what a few words are worth.
+        if (s == "rot13" || (s.rfind("recover ", 0) == 0 && s != "recover windows-1252"))
             margin = std::max(margin, kWholeTextShare * identityCost);
     }
     return margin;
@@ -1095,6 +1191,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     std::vector<RegionResult> regions;
     WholeText whole;
     whole.text = &text;
+    whole.bLatinSigns = LooksStrippedLatin(text);
     const std::vector<Region> split = SplitRegions(text);
     for (const Region& r : split) {
         const std::size_t at = static_cast<std::size_t>(r.begin);
@@ -1106,7 +1203,8 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         rr.region = r;
         const std::string_view part(text.data() + r.begin,
                                     static_cast<std::size_t>(r.end - r.begin));
-        if (WorthSearching(part)) {
+        if (WorthSearching(part) || (whole.bLatinSigns && HighBytes(part) * 50 <= part.size() &&
+                                     part.size() >= kMinOddBytes / 2)) {
             whole.begin = static_cast<std::size_t>(r.begin);
             rr.chains = Search(ByteString(part), whole);
             for (const Chain& c : rr.chains) {
@@ -1166,18 +1264,25 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             // and changed it only where its model was sure, so it follows
             // where the result is text at all.
             const bool bShortRecovered = bRecover && part.size() <= kShortRegion;
-            if (bWholeText && !bShortRecovered && !IsOdd(asIs, part)) continue;
+            // A paragraph of a Western European message that lost its accents
+            // shows no marks of it where it has no à or ü: it follows where
+            // the recovery makes its words known.
+            const bool bAccents = steps.size() == 1 && steps[0] == "recover windows-1252";
+            if (bWholeText && !bShortRecovered && !bAccents && !IsOdd(asIs, part)) continue;
             whole.begin = static_cast<std::size_t>(rr.region.begin);
             auto r = Apply(part, steps, whole);
             if (!r || *r == part) continue;
+            const bool bWordsKnown = bAccents && WordsMadeKnown(part, *r) > 0;
+            if (bAccents && !bShortRecovered && !bWordsKnown) continue;
             Reading reading = BestReading(*r);
             Chain c{steps, std::move(*r), std::move(reading)};
             const bool bFollows =
-                bShortRecovered ? !c.reading.encoding.empty()
-                                : rr.identityCost - c.Total() >
-                                      (bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2);
+                bShortRecovered || bWordsKnown
+                    ? !c.reading.encoding.empty()
+                    : rr.identityCost - c.Total() >
+                          (bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2);
             if (bFollows) {
-                rr.bFollower = bShortRecovered;
+                rr.bFollower = bShortRecovered || bWordsKnown;
                 if (identity) rr.chains.push_back(std::move(*identity));
                 rr.chains.insert(rr.chains.begin(), std::move(c));
                 choice[k] = 0;

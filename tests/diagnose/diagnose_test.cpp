@@ -124,6 +124,10 @@ TEST(Diagnose, UndoesEachKindExactly) {
         "Программа проверяет настройки сервера перед запуском основного процесса.\n"
         "Документация описывает параметры конфигурации подробно.\n",
         "KOI8-R");
+    const ByteString french = Convert(
+        "Si vous avez un problème, répondez à ce message avant la réunion.\n"
+        "La réunion est déplacée à quinze heures, après le déjeuner.\n",
+        "WINDOWS-1252");
     const std::vector<Kind> kinds = {
         {"qp utf-8", kGerman, QpEncode(kGerman), "qp-decode"},
         {"qp shift_jis", sjis, QpEncode(sjis), "qp-decode"},
@@ -135,6 +139,9 @@ TEST(Diagnose, UndoesEachKindExactly) {
         // text model finds only a little odd: the capitals that began its
         // sentences, now small letters, tell.
         {"koi8-r prose stripped", koi8Prose, Strip(koi8Prose), "recover koi8-r"},
+        // Only the accents are lost, and the text model of characters barely
+        // minds: the marks of à and the words the recovery makes known tell.
+        {"windows-1252 stripped", french, Strip(french), "recover windows-1252"},
         {"rot13", kEnglish, Rot13(kEnglish), "rot13"},
         {"rot13 over jis", jis, Rot13(jis), "rot13"},
         {"utf-8 as windows-1252", kGerman, Misread(kGerman, "windows-1252"),
@@ -174,6 +181,9 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "From: someone@example.org\nSubject: Re: notes\nMIME-Version: 1.0\n\nShort body.\n",
         kGerman,
         Convert(kGerman, "ISO-8859-1"),
+        // Backticks and pipes, as stripped accents leave them (à is `, ü |).
+        "Run `make` and then `make install`; to filter, pipe it: ls|grep foo|sort -u.\n"
+        "If the build fails, read the log and try again with verbose output turned on.\n",
         "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED,\n"
         "INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A\n"
         "PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS BE LIABLE.\n",
