@@ -59,6 +59,9 @@ constexpr std::size_t kMaxRegion = 1 << 16;
 constexpr std::size_t kMinStrippedText = 4;
 // A region this short gives the text model too little to find it odd.
 constexpr std::size_t kShortRegion = 64;
+// At most this many letters of Western European text per mark its lost
+// accents left (à, ü, ¿, ¡ are far more common).
+constexpr std::size_t kLettersPerLatinSign = 400;
 // What a word that a recovery of accents made known is worth, in nats: about
 // what the recovery's own model gives a word seen in training.
 constexpr double kKnownWordEvidence = 6.0;
@@ -263,25 +266,36 @@ bool HasStrayControls(std::string_view s) {
 // Процесс); ш щ э ч ъ ю become [ ] \ ^ _ @ inside words ("O[IBOK" for
 // ошибок). Capitals in English have neither sign.
 bool LooksStrippedCyrillic(std::string_view s) {
-    const auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
-    const auto upper = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };
+    enum : unsigned char { kOther, kSmall, kCapital, kMark };
+    static constexpr std::array<unsigned char, 256> kClass = [] {
+        std::array<unsigned char, 256> c{};
+        for (int b = 'a'; b <= 'z'; ++b) c[b] = kSmall;
+        for (int b = 'A'; b <= 'Z'; ++b) c[b] = kCapital;
+        for (const char m : std::string_view("[]\\^_@{}|~"))
+            c[static_cast<unsigned char>(m)] = kMark;
+        return c;
+    }();
+    const auto cls = [&](std::size_t i) {
+        return i < s.size() ? kClass[static_cast<unsigned char>(s[i])]
+                            : static_cast<unsigned char>(kOther);
+    };
+    const auto letter = [](unsigned char k) { return k == kSmall || k == kCapital; };
     std::size_t capitals = 0;
     std::size_t small = 0;
     std::size_t signs = 0;
+    unsigned char before = kOther;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (!letter(c)) {
-            const bool bInWord = i > 0 && i + 1 < s.size() && letter(s[i - 1]) && letter(s[i + 1]);
-            if (bInWord && std::string_view("[]\\^_@{}|~").find(static_cast<char>(c)) !=
-                               std::string_view::npos)
-                ++signs;
-            continue;
-        }
-        ++(upper(c) ? capitals : small);
-        // A word of a small letter and three capitals or more.
-        if (!upper(c) && (i == 0 || !letter(s[i - 1])) && i + 3 < s.size() && upper(s[i + 1]) &&
-            upper(s[i + 2]) && upper(s[i + 3]))
+        const unsigned char k = kClass[static_cast<unsigned char>(s[i])];
+        capitals += k == kCapital;
+        small += k == kSmall;
+        // A mark inside a word, or a word of a small letter and three
+        // capitals or more.
+        if ((k == kMark && letter(before) && letter(cls(i + 1))) ||
+            (k == kSmall && !letter(before) && cls(i + 1) == kCapital && cls(i + 2) == kCapital &&
+             cls(i + 3) == kCapital)) {
             ++signs;
+        }
+        before = k;
     }
     return capitals >= 40 && capitals >= 3 * small && signs >= 2;
 }
@@ -290,34 +304,53 @@ bool LooksStrippedCyrillic(std::string_view s) {
 // bits keeps its small letters, and its accents turn into letters (é is i,
 // è h, ó s) but also into marks where no text puts them: à is ` ("mise `
 // jour", "voil`"), ü | ("f|r"), ¿ and ¡ ? and ! before a word ("?Qui").
-bool LooksStrippedLatin(std::string_view s) {
-    const auto letter = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+struct LatinSigns {
+    std::size_t signs = 0;
+    std::size_t letters = 0;
+    // Accented letters are common: a sign in a few hundred letters at least,
+    // where a pipe or a backtick in English or code is rare.
+    bool Looks() const {
+        return letters >= 40 && signs >= 2 && signs * kLettersPerLatinSign >= letters;
+    }
+};
+LatinSigns CountLatinSigns(std::string_view s) {
+    // Every byte passes here: letters are counted from a table, and only the
+    // four marks are looked at around them.
+    enum : unsigned char { kOther, kLetter, kMark };
+    static constexpr std::array<unsigned char, 256> kClass = [] {
+        std::array<unsigned char, 256> c{};
+        for (int b = 'a'; b <= 'z'; ++b) c[b] = c[b - 32] = kLetter;
+        c['`'] = c['|'] = c['?'] = c['!'] = kMark;
+        return c;
+    }();
+    const auto cls = [&](std::size_t i) {
+        return i < s.size() ? kClass[static_cast<unsigned char>(s[i])]
+                            : static_cast<unsigned char>(kOther);
     };
-    const auto at = [&](std::size_t i) { return i < s.size() ? s[i] : ' '; };
     std::size_t signs = 0;
     std::size_t letters = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char k = kClass[static_cast<unsigned char>(s[i])];
+        letters += k == kLetter;
+        if (k != kMark) continue;
         const char c = s[i];
-        if (letter(c)) {
-            ++letters;
-            continue;
-        }
         const char before = i > 0 ? s[i - 1] : ' ';
+        const char after = i + 1 < s.size() ? s[i + 1] : ' ';
         const bool bSpaceBefore = before == ' ' || before == '\n';
-        const bool bLetterAfter = letter(at(i + 1));
+        const bool bLetterBefore = i > 0 && cls(i - 1) == kLetter;
+        const bool bLetterAfter = cls(i + 1) == kLetter;
         if (c == '`') {
-            signs += (bSpaceBefore && at(i + 1) == ' ') ||
-                     (letter(before) && !bLetterAfter && at(i + 1) != '`' && at(i + 1) != '\'');
+            signs += (bSpaceBefore && after == ' ') ||
+                     (bLetterBefore && !bLetterAfter && after != '`' && after != '\'');
         } else if (c == '|') {
-            signs += bLetterAfter && (letter(before) || bSpaceBefore);
-        } else if (c == '?' || c == '!') {
+            signs += bLetterAfter && (bLetterBefore || bSpaceBefore);
+        } else {
             signs += bLetterAfter && bSpaceBefore;
         }
     }
-    return letters >= 40 && signs >= 2;
+    return {signs, letters};
 }
+bool LooksStrippedLatin(std::string_view s) { return CountLatinSigns(s).Looks(); }
 
 // The accents a Western European text lost are letters in a few words, which
 // a text model of characters barely weighs: "problhme" and "problème" read
@@ -612,6 +645,7 @@ struct WholeText {
     // Whether the text shows the marks of Western European text that lost
     // its accents: its paragraphs without an à or a ü are then tried too.
     bool bLatinSigns = false;
+    bool bLatinPossible = false;         // it holds two such marks at all
     std::vector<std::size_t> stretches;  // where each part recovered alone begins; the first at 0
     std::size_t begin = 0;               // of the region being searched
     std::map<std::pair<std::size_t, int>, ByteString> recovered;
@@ -723,7 +757,8 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
                             high * 50 <= s.size()) ||
                            HasStrayControls(s) ||
                            (high * 50 <= s.size() && LooksStrippedCyrillic(s));
-    const bool bLatin = high * 50 <= s.size() && (whole.bLatinSigns || LooksStrippedLatin(s));
+    const bool bLatin = high * 50 <= s.size() &&
+                        (whole.bLatinSigns || (whole.bLatinPossible && LooksStrippedLatin(s)));
     // Stripping happens on the way, to whatever the text was: its undoing
     // comes first or not at all. A character or two alone (a stray NUL under
     // a message) is too little to tell stripping from any other junk; such a
@@ -1004,7 +1039,9 @@ bool HasC1(std::string_view s) {
 // most text, and most of it leaves here on cheap looks at its bytes; only
 // mostly-ASCII text is read through the model, to catch ROT13 and stripped
 // high bits.
-bool WorthSearching(std::string_view s) {
+// bLatinPossible: whether the text holds marks that Western European text
+// leaves when it loses its accents at all.
+bool WorthSearching(std::string_view s, bool bLatinPossible) {
     // One pass over the bytes: which of them occur, and what the text costs
     // as ASCII. Most clean text is decided here.
     enum : unsigned char { kHigh = 1, kControl = 2, kEsc = 4, kEquals = 8, kDollar = 16 };
@@ -1035,7 +1072,7 @@ bool WorthSearching(std::string_view s) {
         // Too short a text reads oddly by chance (a heading, a signature);
         // it is repaired when the rest of its message shows the damage.
         if (s.size() >= kMinOddBytes && IsOdd(r, s) && ProsePerChar(s) > kOddPerChar) return true;
-        if (LooksStrippedCyrillic(s) || LooksStrippedLatin(s)) return true;
+        if (LooksStrippedCyrillic(s) || (bLatinPossible && LooksStrippedLatin(s))) return true;
     }
     if (high == 0) return false;
     return (HasMisreadPair(s) || HasDoubleByteDebris(s) || HasC1(s)) &&
@@ -1191,7 +1228,9 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     std::vector<RegionResult> regions;
     WholeText whole;
     whole.text = &text;
-    whole.bLatinSigns = LooksStrippedLatin(text);
+    const LatinSigns signs = CountLatinSigns(text);
+    whole.bLatinSigns = signs.Looks();
+    whole.bLatinPossible = signs.signs >= 2;
     const std::vector<Region> split = SplitRegions(text);
     for (const Region& r : split) {
         const std::size_t at = static_cast<std::size_t>(r.begin);
@@ -1203,8 +1242,9 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         rr.region = r;
         const std::string_view part(text.data() + r.begin,
                                     static_cast<std::size_t>(r.end - r.begin));
-        if (WorthSearching(part) || (whole.bLatinSigns && HighBytes(part) * 50 <= part.size() &&
-                                     part.size() >= kMinOddBytes / 2)) {
+        if (WorthSearching(part, whole.bLatinPossible) ||
+            (whole.bLatinSigns && HighBytes(part) * 50 <= part.size() &&
+             part.size() >= kMinOddBytes / 2)) {
             whole.begin = static_cast<std::size_t>(r.begin);
             rr.chains = Search(ByteString(part), whole);
             for (const Chain& c : rr.chains) {
