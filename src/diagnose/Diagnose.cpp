@@ -950,7 +950,10 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
                     // text's recovery serves.
                     ByteString r = &name == &steps.front() ? whole.Recover(cur, info)
                                                            : RecoverStrippedHighBits(cur, info.id);
-                    if (!ChangesMuch(cur, r)) return std::nullopt;
+                    // Western European text loses only its accents; what
+                    // the recovery changed is judged by its words instead.
+                    if (info.id != StrippedEncoding::Windows1252 && !ChangesMuch(cur, r))
+                        return std::nullopt;
                     cur = std::move(r);
                     bFound = true;
                 }

@@ -300,6 +300,21 @@ TEST(Diagnose, RecoversTheTextBesideAnAttachment) {
     EXPECT_FALSE(UndoesDeclaredEncoding(head + Strip(text) + tail, d[0]));
 }
 
+// A Western European message that lost its accents: the paragraph with the
+// marks of à tells, and the one without follows where the recovery makes its
+// words known.
+TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
+    const ByteString text = Convert(
+        "Si vous avez un problème, répondez à ce message avant la réunion.\n"
+        "La réunion est déplacée à quinze heures, après le déjeuner.\n\n"
+        "Cette option est activée pour tous les utilisateurs.\n",
+        "WINDOWS-1252");
+    const std::vector<Diagnosis> d = Diagnose(Strip(text));
+    EXPECT_EQ(d[0].result, text);
+    ASSERT_FALSE(d[0].steps.empty());
+    EXPECT_EQ(d[0].steps.back().end, static_cast<Offset>(text.size()));
+}
+
 // A text the size of many messages is judged a paragraph at a time, each
 // in its own script, whatever came before it.
 TEST(Diagnose, RecoversEachParagraphOfALongTextInItsScript) {
