@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -390,11 +389,10 @@ private:
                       m_layout.begin() + static_cast<std::ptrdiff_t>(b - from), true);
         };
         const std::string_view line(m_in.data() + from, end - from);
+        std::string_view text = line;  // without its line end
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+        const auto alnum = [](char c) { return kAlnum[static_cast<unsigned char>(c)]; };
         if (bLineStart) {
-            std::string_view text = line;
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-                text.remove_suffix(1);
-            }
             if (text == "-- " || text == "--") mark(from, from + text.size());
             // Quote marks, with or without a space between them. A mark that
             // something else follows may be the stripped lead of the quoted
@@ -427,7 +425,7 @@ private:
         // ("+-----+-----+"), is a table's frame.
         if (bRule && std::all_of(line.begin(), line.end(), [](char c) {
                 return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
-                       (c > ' ' && c < 0x7F && !std::isalnum(static_cast<unsigned char>(c)));
+                       (c > ' ' && c < 0x7F && !kAlnum[static_cast<unsigned char>(c)]);
             })) {
             mark(from, end);
         }
@@ -454,22 +452,20 @@ private:
         // a mark outside the alphabet, and a long compound of words
         // (JSONBenutzer/NSSKompatibilität) has no digit. The last line of an
         // attachment may be short.
-        std::size_t text = line.size();
-        while (text > 0 && (line[text - 1] == '\n' || line[text - 1] == '\r')) --text;
         const bool bAfterData = m_bDataLine;
         m_bDataLine = false;
-        if (text >= kDataLine || (bAfterData && text > 0)) {
+        if (text.size() >= kDataLine || (bAfterData && !text.empty())) {
             bool bDigit = false, bUpper = false, bLower = false, bOther = false;
-            for (std::size_t i = 0; i < text && !bOther; ++i) {
-                const auto c = static_cast<unsigned char>(line[i]);
-                bDigit = bDigit || std::isdigit(c);
-                bUpper = bUpper || std::isupper(c);
-                bLower = bLower || std::islower(c);
-                bOther = !std::isalnum(c) && c != '+' && c != '/' && c != '=';
+            for (std::size_t i = 0; i < text.size() && !bOther; ++i) {
+                const char c = text[i];
+                bDigit = bDigit || (c >= '0' && c <= '9');
+                bUpper = bUpper || (c >= 'A' && c <= 'Z');
+                bLower = bLower || (c >= 'a' && c <= 'z');
+                bOther = !alnum(c) && c != '+' && c != '/' && c != '=';
             }
             if (!bOther && (bAfterData || (bDigit && bUpper && bLower))) {
                 mark(from, end);
-                m_bDataLine = text >= kDataLine;
+                m_bDataLine = text.size() >= kDataLine;
             }
         }
     }
