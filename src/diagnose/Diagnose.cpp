@@ -65,6 +65,8 @@ constexpr std::size_t kLettersPerLatinSign = 400;
 // What a word that a recovery of accents made known is worth, in nats: about
 // what the recovery's own model gives a word seen in training.
 constexpr double kKnownWordEvidence = 6.0;
+// The recovery of Western European text, which lost only its accents.
+constexpr std::string_view kRecoverLatin = "recover windows-1252";
 
 struct Reading {
     double cost = 0;
@@ -726,6 +728,13 @@ struct WholeText {
 
     // Whether the region being searched is recovered alone.
     bool OwnStretch() const { return text && text->size() > kWhole; }
+
+    // Whether s, with `high` bytes that have their high bit, may be Western
+    // European text that lost its accents: its own marks tell, or those of
+    // the text around it.
+    bool MayHaveLostAccents(std::string_view s, std::size_t high) const {
+        return high * 50 <= s.size() && (bLatinSigns || (bLatinPossible && LooksStrippedLatin(s)));
+    }
 };
 
 std::vector<Candidate> Expand(const ByteString& s, const std::string& last, WholeText& whole,
@@ -757,15 +766,17 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
                             high * 50 <= s.size()) ||
                            HasStrayControls(s) ||
                            (high * 50 <= s.size() && LooksStrippedCyrillic(s));
-    const bool bLatin = high * 50 <= s.size() &&
-                        (whole.bLatinSigns || (whole.bLatinPossible && LooksStrippedLatin(s)));
+
     // Stripping happens on the way, to whatever the text was: its undoing
     // comes first or not at all. A character or two alone (a stray NUL under
     // a message) is too little to tell stripping from any other junk; such a
     // region may still follow a recovery that convinced elsewhere.
-    const std::size_t textBytes = static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return c != '\n' && c != '\r'; }));
-    if ((bStripped || bLatin) && !bOtherDamage && last.empty() && textBytes >= kMinStrippedText) {
+    const bool bLatin = !bOtherDamage && last.empty() && whole.MayHaveLostAccents(s, high);
+    const auto textBytes = [&] {
+        return static_cast<std::size_t>(
+            std::count_if(s.begin(), s.end(), [](char c) { return c != '\n' && c != '\r'; }));
+    };
+    if ((bStripped || bLatin) && !bOtherDamage && last.empty() && textBytes() >= kMinStrippedText) {
         for (const StrippedEncodingInfo* worth : whole.Worth(s)) {
             const StrippedEncodingInfo& info = *worth;
             const bool bAccents = info.id == StrippedEncoding::Windows1252 && bLatin;
@@ -996,22 +1007,20 @@ std::vector<Region> SplitRegions(std::string_view text) {
     const std::size_t n = text.size();
     std::size_t start = 0;
     std::size_t i = 0;
-    bool bSawText = false;
     bool bPrevBlank = false;
     while (i < n) {
         std::size_t eol = text.find('\n', i);
         const std::size_t lineEnd = eol == std::string_view::npos ? n : eol + 1;
         std::string_view line = text.substr(i, lineEnd - i);
         const bool bBlank = line == "\n" || line == "\r\n";
-        if (bBlank && bSawText && !bPrevBlank && i > start) {
+        // The region holds the line before, and that line has text.
+        if (bBlank && !bPrevBlank && i > start) {
             out.push_back({static_cast<Offset>(start), static_cast<Offset>(i)});
             start = i;
-            bSawText = false;
         } else if (i - start > kMaxRegion) {
             out.push_back({static_cast<Offset>(start), static_cast<Offset>(i)});
             start = i;
         }
-        if (!bBlank) bSawText = true;
         bPrevBlank = bBlank;
         i = lineEnd;
     }
@@ -1042,9 +1051,9 @@ bool HasC1(std::string_view s) {
 // most text, and most of it leaves here on cheap looks at its bytes; only
 // mostly-ASCII text is read through the model, to catch ROT13 and stripped
 // high bits.
-// bLatinPossible: whether the text holds marks that Western European text
-// leaves when it loses its accents at all.
-bool WorthSearching(std::string_view s, bool bLatinPossible) {
+// `whole` tells whether the text as a whole shows the marks of Western
+// European text that lost its accents.
+bool WorthSearching(std::string_view s, const WholeText& whole) {
     // One pass over the bytes: which of them occur, and what the text costs
     // as ASCII. Most clean text is decided here.
     enum : unsigned char { kHigh = 1, kControl = 2, kEsc = 4, kEquals = 8, kDollar = 16 };
@@ -1064,6 +1073,8 @@ bool WorthSearching(std::string_view s, bool bLatinPossible) {
         seen |= kFlags[c];
         high += c >> 7;
     }
+    // A paragraph of a text that shows the marks elsewhere need not show them.
+    if (whole.bLatinSigns && high * 50 <= s.size() && s.size() >= kMinOddBytes / 2) return true;
     if ((seen & kEquals) && HasQpEscape(s)) return true;
     if ((seen & kDollar) && HasJisRemains(s)) return true;
     if (seen & kControl) return true;
@@ -1075,7 +1086,8 @@ bool WorthSearching(std::string_view s, bool bLatinPossible) {
         // Too short a text reads oddly by chance (a heading, a signature);
         // it is repaired when the rest of its message shows the damage.
         if (s.size() >= kMinOddBytes && IsOdd(r, s) && ProsePerChar(s) > kOddPerChar) return true;
-        if (LooksStrippedCyrillic(s) || (bLatinPossible && LooksStrippedLatin(s))) return true;
+        if (LooksStrippedCyrillic(s) || (whole.bLatinPossible && LooksStrippedLatin(s)))
+            return true;
     }
     if (high == 0) return false;
     return (HasMisreadPair(s) || HasDoubleByteDebris(s) || HasC1(s)) &&
@@ -1109,7 +1121,7 @@ double MarginFor(const Chain& c, double identityCost) {
     for (const std::string& s : c.steps) {
         // Western European text that lost its high bits lost only its
         // accents: undone, it reads better by what a few words are worth.
-        if (s == "rot13" || (s.rfind("recover ", 0) == 0 && s != "recover windows-1252"))
+        if (s == "rot13" || (s.rfind("recover ", 0) == 0 && s != kRecoverLatin))
             margin = std::max(margin, kWholeTextShare * identityCost);
     }
     return margin;
@@ -1245,9 +1257,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         rr.region = r;
         const std::string_view part(text.data() + r.begin,
                                     static_cast<std::size_t>(r.end - r.begin));
-        if (WorthSearching(part, whole.bLatinPossible) ||
-            (whole.bLatinSigns && HighBytes(part) * 50 <= part.size() &&
-             part.size() >= kMinOddBytes / 2)) {
+        if (WorthSearching(part, whole)) {
             whole.begin = static_cast<std::size_t>(r.begin);
             rr.chains = Search(ByteString(part), whole);
             for (const Chain& c : rr.chains) {
@@ -1310,7 +1320,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             // A paragraph of a Western European message that lost its accents
             // shows no marks of it where it has no à or ü: it follows where
             // the recovery makes its words known.
-            const bool bAccents = steps.size() == 1 && steps[0] == "recover windows-1252";
+            const bool bAccents = steps.size() == 1 && steps[0] == kRecoverLatin;
             if (bWholeText && !bShortRecovered && !bAccents && !IsOdd(asIs, part)) continue;
             whole.begin = static_cast<std::size_t>(rr.region.begin);
             auto r = Apply(part, steps, whole);
