@@ -323,6 +323,14 @@ def build(seqs, words, min_tri):
     uni_cont = collections.Counter()
     for (b, c) in bi_cont:
         uni_cont[c] += 1
+    # A word's first pair follows whatever ended the word before it: one
+    # left context more. Without it the first pair of every word, and with
+    # it every word of two characters (most kanji compounds), would count
+    # for nothing. After how many characters each one is seen stays the
+    # text's: counted there too, the words would crowd the rarer characters
+    # (秒) out of the pairs the text never showed.
+    for ids in set(tuple(w[:2]) for w in words if len(w) >= 2):
+        bi_cont[ids] += 1
 
     def layer(counts):
         """Per context: total, number of followers with count 1, 2, 3+."""

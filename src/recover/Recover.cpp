@@ -82,6 +82,14 @@ constexpr double kWordPairMaxBonus = 6.0;
 // A line end right after another, a blank line: common between paragraphs
 // and around headers, but absent from the model's training lines.
 constexpr double kBlankLineCost = 2.5;
+// A line end right after an opening bracket: the model, trained on lines
+// that were also broken at any character to teach it the mail that breaks
+// them so, rates it like a break anywhere, yet text that is wrapped hardly
+// ever breaks there (not once in ten thousand brackets of the training
+// text as it was written), and Japanese typesetting forbids it. In
+// Shift_JIS such a line end is often a stripped lead byte: "(\n" from
+// "(\x8A" of "(株)".
+constexpr double kLineEndAfterOpeningCost = 4.0;
 // A space or tab that indents a line, which the model's training lines,
 // trimmed, never began with; the line is read on as if it began there.
 constexpr double kIndentCost = 2.5;
@@ -279,6 +287,7 @@ public:
         m_hyps.push_back(Hyp{});
         m_hyps[0].ctx = m_lineStart;
         m_pending[0].push_back(0);
+        FindOpeningBrackets();
         if (m_rules.layout == Layout::SingleByte) {
             for (int b = 0; b < 256; ++b) {
                 const auto byte = static_cast<unsigned char>(b);
@@ -365,7 +374,29 @@ private:
         const bool bLineStart = m_bAtLineStart;
         m_bAtLineStart = m_in[lf] == '\n';
         MarkLayout(from, lf + 1, bLineStart);
+        if (bLineStart && InLayout(m_next)) DropReadingsInto(m_next);
         return true;
+    }
+
+    // A line that starts with layout (an attachment's base64 after a blank
+    // line) was read before its layout was known: the line end before it,
+    // as a stripped lead byte, took its first byte as a trail ("\nJ6Cu" as
+    // "開6Cu"). Those readings go.
+    void DropReadingsInto(Offset start) {
+        for (Offset q = start + 1; q < start + 3; ++q) {
+            auto& bucket = m_pending[q & 3];
+            auto& best = m_best[q & 3];
+            best.fill(kNone);
+            std::size_t keep = 0;
+            for (const std::int32_t x : bucket) {
+                const Hyp& h = m_hyps[x];
+                if (h.pos != q || h.pos - h.reading.len >= start) {
+                    bucket[keep++] = x;
+                    best[Kind(h)] = std::min(best[Kind(h)], h.cost);
+                }
+            }
+            bucket.resize(keep);
+        }
     }
 
     // The marks of mail's own layout, which stripping never made: a
@@ -877,11 +908,20 @@ private:
             return next;
         }
         if (x.id == recover::kNewline) {
-            next.cost += LineEndCost(next, AfterCr(h) ? kCrLf : kLf);
+            const LineEnd kind = AfterCr(h) ? kCrLf : kLf;
             if (h.b == recover::kNewline && !next.lineEnds.bPastFirstBlankLine) {
+                // The blank line that ends a mail's headers may keep their
+                // line end or the body's: as likely one as the other.
+                const LineEndCounts before = next.lineEnds;
                 next.lineEnds = {};
                 next.lineEnds.bPastFirstBlankLine = true;
+                next.cost -= std::log(
+                    (std::exp(-before.Cost(kind)) + std::exp(-next.lineEnds.Cost(kind))) / 2);
+                ++next.lineEnds.n[kind];
+            } else {
+                next.cost += LineEndCost(next, kind);
             }
+            if (Opens(h.b)) next.cost += kLineEndAfterOpeningCost;
         }
         CharModel::Context bc;
         next.cost +=
@@ -1188,8 +1228,46 @@ private:
         }
     }
 
+    // The opening brackets of the encoding, a line end after which is dear.
+    // Alphabetic text is wrapped at spaces, which the model of its script
+    // learnt, and needs none. A brace ends many a line of code.
+    void FindOpeningBrackets() {
+        static constexpr std::string_view kAscii = "([";
+        for (const char c : kAscii) m_opening.push_back(static_cast<CharId>(c));
+        // (, 「, 『, 【, 〔, [, {, 〈, 《 in full width
+        std::string_view wide;
+        switch (m_rules.layout) {
+            case Layout::EucJp:
+                wide = "\xA1\xCA\xA1\xD6\xA1\xD8\xA1\xDA\xA1\xCC\xA1\xCE\xA1\xD0\xA1\xD2\xA1\xD4";
+                break;
+            case Layout::ShiftJis:
+                wide = "\x81\x69\x81\x75\x81\x77\x81\x79\x81\x6B\x81\x6D\x81\x6F\x81\x71\x81\x73";
+                break;
+            case Layout::Euc94:  // KS X 1001 and GB 2312 put them alike, but for 【
+                wide =
+                    m_rules.script == recover::Script::Korean
+                        ? "\xA3\xA8\xA1\xB8\xA1\xBA\xA1\xBC\xA1\xB2\xA3\xDB\xA3\xFB\xA1\xB4\xA1\xB6"
+                        : "\xA3\xA8\xA1\xB8\xA1\xBA\xA1\xBE\xA1\xB2\xA3\xDB\xA3\xFB\xA1\xB4\xA1"
+                          "\xB6";
+                break;
+            case Layout::Big5:  // it has no full-width [
+                wide = "\xA1\x5D\xA1\x75\xA1\x79\xA1\x69\xA1\x65\xA1\x61\xA1\x71\xA1\x6D";
+                break;
+            case Layout::SingleByte:
+                m_opening.clear();
+                return;
+        }
+        for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
+            m_opening.push_back(IdOf(reinterpret_cast<const unsigned char*>(wide.data() + i), 2));
+        }
+    }
+    bool Opens(CharId c) const {
+        return std::find(m_opening.begin(), m_opening.end(), c) != m_opening.end();
+    }
+
     EncodingRules m_rules;
     const CharModel& m_model;
+    std::vector<CharId> m_opening;
     // The memo of the thread that feeds the recoverer, looked up at every
     // piece: one thread may make a recoverer and another feed it.
     CostMemo* m_memo = nullptr;

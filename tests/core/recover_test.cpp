@@ -371,6 +371,8 @@ TEST(RecoverStrippedHighBits, MakesNoLineBreakOutOfAKanji) {
     const char* const texts[] = {
         "設定を変更した。\n\n各 USER の値は別に保存される。\n",
         "端末は各 TTY ごとに開かれる。\n各 TTY はそれぞれ独立している。\n",
+        // 株 (8A 94) after an opening bracket: wrapped text is not broken there.
+        "社名(株)山田商店\n",
     };
     for (const char* text : texts) {
         const ByteString sent = Encode(text, "SHIFT_JIS");
@@ -664,6 +666,16 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
     mails.emplace_back(
         StrippedEncoding::EucKr,
         Encode("> 안녕하세요, 테스트입니다.\n>> 아이콘을 클릭하십시오.\n", "EUC-KR"));
+    // An attachment after a blank line: the line end before it, read as a
+    // stripped lead byte, would take the first letter of the base64 as its
+    // trail byte.
+    mails.emplace_back(
+        StrippedEncoding::ShiftJis,
+        Encode("佐藤さん\n\n資料を添付します。\n\n-- \nTaro\n\n--XYZ\n"
+               "Content-Transfer-Encoding: base64\n\n"
+               "R4YIBsVEefYcBAds1nd4nRx6E8WxCpjh5jQ/vY3HwZpVJ+UcbMcymb/RRumzIP0BaugVHi07r0m/\n"
+               "roaN90k/hoAMgcZVfYbgWkYatT8E6Rb9FA3SPNPicTggLxUi65sj\n--XYZ--\n",
+               "SHIFT_JIS"));
     for (const auto& [kind, text] : mails) {
         const ByteString recovered = RecoverStrippedHighBits(Stripped(text), kind);
         EXPECT_EQ(Hex(recovered), Hex(text)) << InfoOf(kind).name;
