@@ -67,9 +67,10 @@ constexpr double kKnownWordMaxBonus = 8.0;
 // longer one that a stripped letter split ("au_er" for "außer").
 constexpr int kWordLongerThanModel = 4;
 constexpr double kShortWordBonus = 4.0;
-// A long word that the recovery spelt whole by setting high bits and that
-// the training text never showed is more likely an identifier or a word in
-// ASCII (EAGAIN, getrandom) than a word of the script.
+// A word that the recovery spelt whole by setting high bits and that the
+// training text never showed is more likely an identifier, an acronym or a
+// word in ASCII (EAGAIN, getrandom, DMA, ID) than a word of the script,
+// whose short words the training text shows all of.
 constexpr double kMadeUpWordCost = 3.0;
 // An identifier whose words the reading took from two scripts, one spelt by
 // setting high bits and one left as it was (DEAD_процесс), is all but never
@@ -1077,7 +1078,7 @@ private:
                 h.wordLen < kWordLongerThanModel
                     ? kShortWordBonus
                     : std::min(kKnownWordMaxBonus, kKnownWordBonus + level * kKnownWordPerLevel);
-        } else if (h.bWordMadeUp && h.wordLen >= kWordLongerThanModel) {
+        } else if (h.bWordMadeUp) {
             h.cost += kMadeUpWordCost;
         }
         if (m_bPairs) {

@@ -557,7 +557,7 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
     }
 }
 
-// Identifiers amid Russian text, whose letters stripped Cyrillic would also
+// Identifiers and acronyms amid Russian text, whose letters stripped Cyrillic would also
 // make, stay as they are, also where a part of one reads as a Russian word;
 // a Russian word in a form the training text lacks is still recovered.
 TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
@@ -565,7 +565,8 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
                              "Подробности смотрите в getrandom(2) и epoll(7).\r\n",
                              "Процесс получает состояние USER_PROCESS после входа в систему.\r\n",
                              "Запись с типом INIT_PROCESS создаётся при запуске.\r\n",
-                             "Файл настроек находится в домашнем каталоге.\r\n"}) {
+                             "Файл настроек находится в домашнем каталоге.\r\n",
+                             "Контроллер DMA передаёт данные без участия процессора.\r\n"}) {
         const ByteString sent = Encode(line, "KOI8-R");
         EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Koi8R)), Hex(sent))
             << line;
