@@ -123,6 +123,13 @@ struct EncodingRules {
     // ASCII words amid Cyrillic or accented text are common: an intact line
     // holds on to them harder.
     double intactLinePenalty = kIntactLinePenalty;
+    // Within a word in capitals ("LÉGALE") the case tells nothing, and the
+    // model saw few such words: a capital after two capitals costs what the
+    // small letters would. (After one, the pair may be no word's: "-- \nT"
+    // is not "-- ŠT".) Not in KOI8-R, whose stripping turns small Cyrillic
+    // letters into Latin capitals: there the case is what tells a Latin
+    // acronym (DMA) from a Russian word.
+    bool bFoldCapitals = false;
 };
 
 EncodingRules RulesOf(StrippedEncoding e) {
@@ -143,7 +150,7 @@ EncodingRules RulesOf(StrippedEncoding e) {
         case StrippedEncoding::Windows1252:
             break;
     }
-    return {Layout::SingleByte, Script::Latin, 0.0, kSingleByteIntactLinePenalty};
+    return {Layout::SingleByte, Script::Latin, 0.0, kSingleByteIntactLinePenalty, true};
 }
 
 enum LineEnd : std::uint8_t { kLf, kCrLf, kLoneCr, kLineEndKinds };
@@ -876,6 +883,18 @@ private:
     // a reading dropped at once never needs its pair.
     [[gnu::noinline]] double ModelCost(CharId a, CharId b, CharId c, CharModel::Context ab,
                                        CharModel::Context& bc) {
+        if (m_rules.bFoldCapitals) {
+            const CharId fb = m_model.FoldedLetter(b);
+            const CharId fc = m_model.FoldedLetter(c);
+            const CharId fa = m_model.FoldedLetter(a);
+            if (fa != CharModel::kNotLetter && fb != CharModel::kNotLetter &&
+                fc != CharModel::kNotLetter && fa != a && fb != b && fc != c) {
+                const CharModel::Context fab = Pair(fa, fb);
+                bc = kUnknownContext;  // the pair of the letters as they are, looked up next time
+                return m_model.CostWith(m_model.TrigramCost(fab, fc), fab, Pair(fb, fc), fa, fb,
+                                        fc);
+            }
+        }
         if (ab == kUnknownContext) ab = Pair(a, b);
         bc = Pair(b, c);
         return m_model.CostWith(m_model.TrigramCost(ab, c), ab, bc, a, b, c);

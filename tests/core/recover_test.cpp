@@ -547,6 +547,8 @@ TEST(RecoverStrippedHighBits, IntactLineKeepsAnAsciiTailTheModelWouldRead) {
 TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
     for (const char* line : {"Este carácter no es válido.\r\n",
                              "ERROR: NO SE PUEDE CREAR EL DIRECTORIO ESPECÍFICO\r\n",
+                             // a rarer word, in capitals: the letters weigh as small ones
+                             "Cette licence est LÉGALE en France.\r\n",
                              // words alike once stripped, told apart by their neighbours
                              "El archivo no está disponible en esta versión.\r\n",
                              "Es más rápido que el otro método.\r\n"}) {
