@@ -905,6 +905,20 @@ def spaced(lines, every):
     return out
 
 
+def unspaced(lines, every):
+    """Chinese text is written both with spaces around its ASCII words and
+    numbers ("使用 IP 地址") and without ("使用IP地址"), as older manual pages and
+    mail mostly are; the documents trained on keep the spaces. Every `every`-th
+    line loses them, so the model has seen both."""
+    cjk = "[\u3000-\u9fff\uff00-\uffef]"
+    out = []
+    for i, s in enumerate(lines):
+        if every and i % every == 2:
+            s = re.sub(f"(?<={cjk}) (?=[A-Za-z0-9])|(?<=[A-Za-z0-9]) (?={cjk})", "", s)
+        out.append(s)
+    return out
+
+
 def use_script(script):
     """Makes the model's numbering and classes those of `script`."""
     global VOCAB, INVALID_ID, NUM_CLASSES, DEFINED, FOLD, char_class, char_id
@@ -962,7 +976,7 @@ def main():
             f.write("\n".join(lines) + "\n")
     if script:
         if script.name.startswith("zh"):
-            lines = spaced(lines, 3)
+            lines = unspaced(spaced(lines, 3), 4)
         seqs = encode_lines(wrapped(lines, script.wrap) if script.layout != "single"
                             else wrapped_words(lines, script.wrap))
     else:

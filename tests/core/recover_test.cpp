@@ -576,10 +576,14 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
 }
 
 // An ASCII word amid Chinese text, whose stripped letters also read as a
-// pair of rare characters, is known from the model's training text.
+// pair of rare characters, is known from the model's training text; a
+// number stays one also where no space sets it apart.
 TEST(RecoverStrippedHighBits, AsciiWordAmidChinese) {
-    const ByteString sent = Encode("请检查 SCSI 卡的设置。\r\n", "GB2312");
-    EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Gb2312)), Hex(sent));
+    for (const char* line : {"请检查 SCSI 卡的设置。\r\n", "超时可以从30分钟到5个小时。\r\n"}) {
+        const ByteString sent = Encode(line, "GB2312");
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Gb2312)), Hex(sent))
+            << line;
+    }
 }
 
 // The Japanese model's costs after any two characters are those of one
