@@ -1071,22 +1071,31 @@ private:
             return;
         }
         if (h.wordLen >= 2) EndWord(h);
+        // The flags are read into locals and written back together: the
+        // compiler would otherwise store one byte of them and load two just
+        // after, a load the store cannot feed, on every word's end.
+        bool bSpelt = h.bTokenSpelt;
+        bool bKept = h.bTokenKept;
+        bool bJoined = h.bJoined;
         if (h.wordLen > 0) {
-            h.bTokenSpelt = h.bTokenSpelt || h.bWordMadeUp;
-            h.bTokenKept = h.bTokenKept || h.bWordKept;
+            bSpelt = bSpelt || h.bWordMadeUp;
+            bKept = bKept || h.bWordKept;
         }
         if (c == '_') {
-            h.bJoined = true;
+            bJoined = true;
         } else {
             // An identifier half read into the script (DEAD_процесс).
-            if (h.bJoined && h.bTokenSpelt && h.bTokenKept) h.cost += kMixedIdentifierCost;
-            h.bJoined = h.bTokenSpelt = h.bTokenKept = false;
+            if (bJoined && bSpelt && bKept) h.cost += kMixedIdentifierCost;
+            bJoined = bSpelt = bKept = false;
         }
         if (c == recover::kNewline) h.prevWord = 0;
         h.word = CharModel::kWordHashStart;
         h.wordLen = 0;
         h.bWordMadeUp = true;
         h.bWordKept = true;
+        h.bJoined = bJoined;
+        h.bTokenSpelt = bSpelt;
+        h.bTokenKept = bKept;
     }
     // The bonus or cost of the word of two letters or more that h has read.
     // Out of line: most characters end no such word.
