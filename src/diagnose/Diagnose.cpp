@@ -447,6 +447,24 @@ bool IsDataLine(std::string_view line) {
     return total >= 8 && data * 4 >= total * 3;
 }
 
+// The signs of lost accents in a whole text, its data lines left out: the
+// letters of a mail's base64 attachment would dilute those of its text.
+LatinSigns CountLatinSignsOfText(std::string_view text) {
+    LatinSigns total;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view line = text.substr(at, end - at);
+        if (!IsDataLine(line)) {
+            const LatinSigns signs = CountLatinSigns(line);
+            total.signs += signs.signs;
+            total.letters += signs.letters;
+        }
+        at = end;
+    }
+    return total;
+}
+
 // A mail header field's first line: a name of letters, digits and hyphens,
 // a colon, then a space or the line's end. Headers carry tokens, addresses
 // and identifiers that read oddly as text whatever happened to the body.
@@ -1243,7 +1261,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     std::vector<RegionResult> regions;
     WholeText whole;
     whole.text = &text;
-    const LatinSigns signs = CountLatinSigns(text);
+    const LatinSigns signs = CountLatinSignsOfText(text);
     whole.bLatinSigns = signs.Looks();
     whole.bLatinPossible = signs.signs >= 2;
     const std::vector<Region> split = SplitRegions(text);

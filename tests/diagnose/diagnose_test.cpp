@@ -313,6 +313,28 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
     EXPECT_EQ(d[0].result, text);
     ASSERT_FALSE(d[0].steps.empty());
     EXPECT_EQ(d[0].steps.back().end, static_cast<Offset>(text.size()));
+
+    // A mark a paragraph, and an attachment, whose letters are no text's:
+    // the marks are as telling as without it.
+    const ByteString apart = Convert(
+        "Si vous avez un problème, répondez à ce message avant la réunion de demain matin.\n"
+        "Nous verrons ensemble les résultats de la dernière étude.\n\n"
+        "La réunion est déplacée à quinze heures, après le déjeuner du comité.\n"
+        "Les documents préparés seront envoyés par courrier électronique.\n",
+        "WINDOWS-1252");
+    ByteString attachment = "\n--XYZ\nContent-Transfer-Encoding: base64\n\n";
+    const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::uint32_t seed = 7;
+    for (int line = 0; line < 20; ++line) {
+        for (int i = 0; i < 76; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            attachment += alphabet[seed >> 26];
+        }
+        attachment += '\n';
+    }
+    attachment += "--XYZ--\n";
+    const std::vector<Diagnosis> withAttachment = Diagnose(Strip(apart + attachment));
+    EXPECT_EQ(withAttachment[0].result, apart + attachment);
 }
 
 // A text the size of many messages is judged a paragraph at a time, each
