@@ -807,6 +807,38 @@ SCRIPTS = {
 }
 # Catalogues of names (countries, languages, keyboards) teach nothing of prose.
 MO_SKIP = ("iso_", "xkeyboard-config")
+# The manual pages in the script's languages that programs ship themselves,
+# as the Japanese model reads them (the separate translation collections,
+# manpages-ru/-de/-fr/-es/-zh, are what the evaluation texts come from and
+# are never read): they teach the model a manual page's options, names and
+# identifiers amid the text. Read, rendered, from the installed packages.
+# The Russian and Korean ones (po4a, passwd, man-db and a few more) made
+# those models no better, and are left out.
+MAN_SOURCES = {
+    "zh_cn": ("passwd", "man-db", "login"),
+    "zh_tw": ("passwd", "login"),
+    "latin": ("debhelper", "po-debconf", "locales", "dpkg-dev", "apt", "w3m", "po4a", "dpkg",
+              "xz-utils", "xxd", "vim-runtime", "vim-common", "sensible-utils", "psmisc", "procps",
+              "passwd", "net-tools", "man-db", "login", "fakeroot", "debianutils", "base-passwd",
+              "adduser"),
+}
+
+
+def rendered_man_pages(script):
+    """(package, lines) of each manual page of MAN_SOURCES in the script's
+    languages, rendered as text, a paragraph a line."""
+    out = []
+    for package in MAN_SOURCES.get(script.name, ()):
+        listing = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True).stdout
+        for path in sorted(set(listing.split("\n"))):
+            if not any(f"/man/{lang}/" in path for lang in script.languages) or not os.path.isfile(path):
+                continue
+            text = subprocess.run(["man", "-l", "-E", "UTF-8", "--no-hyphenation", "--no-justification", path],
+                                  capture_output=True, env=dict(os.environ, MANWIDTH="4000", MAN_KEEP_FORMATTING=""),
+                                  ).stdout.decode("utf-8", errors="replace")
+            text = re.sub(r".\x08", "", text)  # overstrikes
+            out.append((package, [line.strip() for line in text.split("\n")]))
+    return out
 
 
 def script_lines(script, root, exclude):
@@ -825,9 +857,12 @@ def script_lines(script, root, exclude):
             name = os.path.basename(path)
             if not name.startswith(MO_SKIP):
                 inputs.append((name, path, "mo"))
+    inputs += [(package, lines, "rendered") for package, lines in rendered_man_pages(script)]
     for package, path, kind in inputs:
         if kind == "mo":
             raw = mo_lines(path)
+        elif kind == "rendered":
+            raw = path
         else:
             text = read_file(path)
             cjk = script.layout != "single"
