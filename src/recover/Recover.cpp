@@ -91,6 +91,13 @@ constexpr double kBlankLineCost = 2.5;
 // Shift_JIS such a line end is often a stripped lead byte: "(\n" from
 // "(\x8A" of "(株)".
 constexpr double kLineEndAfterOpeningCost = 4.0;
+// A line of three English words or more that a reading gives one single
+// character of a two-byte script: an attribution ("On Sun, 28 Feb 1999,
+// Hanako wrote:") whose first two letters GB2312 reads as 项. Text that mixes
+// the two scripts has more than one (a word of the script is two or more
+// characters); a line with one is about one in eighty of such lines in the
+// Chinese training text, none in the manual pages.
+constexpr double kLoneCharacterCost = 4.0;
 // A space or tab that indents a line, which the model's training lines,
 // trimmed, never began with; the line is read on as if it began there.
 constexpr double kIndentCost = 2.5;
@@ -276,6 +283,10 @@ struct Hyp {
     bool bJoined : 1 = false;
     bool bTokenSpelt : 1 = false;
     bool bTokenKept : 1 = false;
+    // On the line so far: characters read by setting high bits, up to 2,
+    // and ASCII words left as they were, up to 3.
+    std::uint8_t lineWide = 0;
+    std::uint8_t lineWords = 0;
 };
 static_assert(sizeof(Hyp) <= 80);
 
@@ -839,7 +850,8 @@ private:
             if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
                 AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen &&
                 o.prevWord == h.prevWord && o.bJoined == h.bJoined &&
-                o.bTokenSpelt == h.bTokenSpelt && o.bTokenKept == h.bTokenKept) {
+                o.bTokenSpelt == h.bTokenSpelt && o.bTokenKept == h.bTokenKept &&
+                o.lineWide == h.lineWide && o.lineWords == h.lineWords) {
                 Merge(o, h);
                 return;
             }
@@ -914,6 +926,7 @@ private:
             CharModel::Context ignored;
             next.cost += LineEndCost(next, kLoneCr) + CharCost(h, recover::kNewline, ignored);
             if (m_bWords) ReadWord(next, recover::kNewline, false);
+            EndLine(next);
             next.a = next.b = recover::kNewline;
             next.ctx = m_lineStart;
             next.bRepairing = false;
@@ -947,6 +960,7 @@ private:
         next.cost +=
             CharCost(next, x.id, bc) + (x.id == recover::kNewline ? 0.0 : m_rules.charBias);
         if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
+        if (m_bCountLine && !x.bLeave && next.lineWide < 2) ++next.lineWide;
         if (m_bIntactLine && !x.bLeave && !next.bRepairing) {
             next.cost += m_rules.intactLinePenalty;
             next.bRepairing = true;
@@ -954,6 +968,7 @@ private:
         if (m_bWords) ReadWord(next, x.id, !x.bLeave);
         // Every line starts afresh, as the model was trained.
         if (x.id == recover::kNewline) {
+            EndLine(next);
             next.a = next.b = recover::kNewline;
             next.ctx = m_lineStart;
             next.bRepairing = false;
@@ -965,6 +980,13 @@ private:
         return next;
     }
 
+    // The line ends: a line of English words that the reading gave a single
+    // character of the script is dear (see kLoneCharacterCost).
+    static void EndLine(Hyp& h) {
+        if (h.lineWide == 1 && h.lineWords >= 3) h.cost += kLoneCharacterCost;
+        h.lineWide = 0;
+        h.lineWords = 0;
+    }
     // The cost of a line end of this kind after the ones the hypothesis
     // has taken, which it then counts.
     static double LineEndCost(Hyp& h, LineEnd kind) {
@@ -1070,7 +1092,10 @@ private:
             }
             return;
         }
-        if (h.wordLen >= 2) EndWord(h);
+        if (h.wordLen >= 2) {
+            EndWord(h);
+            if (m_bCountLine && h.bWordKept && h.lineWords < 3) ++h.lineWords;
+        }
         // The flags are read into locals and written back together: the
         // compiler would otherwise store one byte of them and load two just
         // after, a load the store cannot feed, on every word's end.
@@ -1302,6 +1327,10 @@ private:
     CostMemo* m_memo = nullptr;
     bool m_bWords;
     bool m_bPairs;  // the model tells words alike when stripped by their neighbours
+    // Whether a line's characters and ASCII words are counted (see EndLine):
+    // in a two-byte encoding, where a character of the script stands apart
+    // from ASCII. In a single-byte one every accent is such a character.
+    bool m_bCountLine = m_rules.layout != Layout::SingleByte;
     CharModel::Context m_lineStart;  // what a line starts after
     Offset m_boundary;
     Offset m_maxPending;

@@ -586,6 +586,23 @@ TEST(RecoverStrippedHighBits, AsciiWordAmidChinese) {
     }
 }
 
+// The English lines of a Chinese mail stay English, where the first two
+// letters of one would read as a character ("On" as 项).
+TEST(RecoverStrippedHighBits, EnglishLinesOfAChineseMail) {
+    const std::pair<StrippedEncoding, const char*> mails[] = {
+        {StrippedEncoding::Gb2312, "GB2312"},
+        {StrippedEncoding::Big5, "BIG5"},
+    };
+    for (const auto& [kind, name] : mails) {
+        const std::string chinese =
+            kind == StrippedEncoding::Big5 ? "> 這是一個測試。\n" : "> 这是一个测试。\n";
+        const ByteString sent = Encode(
+            "On Sun, 28 Feb 1999, Hanako wrote:\n" + chinese + "\nIn the meantime, see below.\n",
+            name);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), kind)), Hex(sent)) << name;
+    }
+}
+
 // The Japanese model's costs after any two characters are those of one
 // distribution over what follows: readings that take two characters and
 // readings that take one are then weighed on one scale.
