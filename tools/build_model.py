@@ -194,15 +194,16 @@ def char_id(ch):
     return None
 
 
-def man_pages():
-    import subprocess
+def man_pages(packages, languages):
+    """The manual pages in these languages that these installed packages ship."""
     paths = []
-    for package in MAN_PACKAGES:
+    for package in packages:
         try:
             listing = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True).stdout
         except OSError:
             continue
-        paths += [p for p in listing.split("\n") if "/man/ja/" in p and p.endswith(".gz")]
+        paths += [p for p in listing.split("\n")
+                  if any(f"/man/{lang}/" in p for lang in languages) and p.endswith(".gz")]
     return sorted(set(paths))
 
 
@@ -225,7 +226,7 @@ def collect(exclude):
     seen = set()
     used = collections.Counter()
     for package, pattern, kind in SOURCES:
-        paths = man_pages() if kind == "man" else sorted(glob.glob(pattern, recursive=True))
+        paths = man_pages(MAN_PACKAGES, ["ja"]) if kind == "man" else sorted(glob.glob(pattern, recursive=True))
         for path in paths:
             if kind == "mo":
                 raw = mo_lines(path)
@@ -829,10 +830,7 @@ def rendered_man_pages(script):
     languages, rendered as text, a paragraph a line."""
     out = []
     for package in MAN_SOURCES.get(script.name, ()):
-        listing = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True).stdout
-        for path in sorted(set(listing.split("\n"))):
-            if not any(f"/man/{lang}/" in path for lang in script.languages) or not os.path.isfile(path):
-                continue
+        for path in man_pages([package], script.languages):
             text = subprocess.run(["man", "-l", "-E", "UTF-8", "--no-hyphenation", "--no-justification", path],
                                   capture_output=True, env=dict(os.environ, MANWIDTH="4000", MAN_KEEP_FORMATTING=""),
                                   ).stdout.decode("utf-8", errors="replace")
