@@ -1286,8 +1286,6 @@ private:
     // Alphabetic text is wrapped at spaces, which the model of its script
     // learnt, and needs none. A brace ends many a line of code.
     void FindOpeningBrackets() {
-        static constexpr std::string_view kAscii = "([";
-        for (const char c : kAscii) m_opening.push_back(static_cast<CharId>(c));
         // (, 「, 『, 【, 〔, [, {, 〈, 《 in full width
         std::string_view wide;
         switch (m_rules.layout) {
@@ -1308,9 +1306,9 @@ private:
                 wide = "\xA1\x5D\xA1\x75\xA1\x79\xA1\x69\xA1\x65\xA1\x61\xA1\x71\xA1\x6D";
                 break;
             case Layout::SingleByte:
-                m_opening.clear();
                 return;
         }
+        for (const char c : std::string_view("([")) m_opening.push_back(static_cast<CharId>(c));
         for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
             m_opening.push_back(IdOf(reinterpret_cast<const unsigned char*>(wide.data() + i), 2));
         }
