@@ -1,5 +1,7 @@
 #include "diagnose/CRecoverChoice.h"
 
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <string_view>
 
@@ -47,6 +49,10 @@ std::optional<StrippedEncoding> ChooseStrippedEncoding(QWidget* parent, Stripped
     dlg.setLabelText(AutoRepairMessages::RecoverLabel());
     dlg.setComboBoxItems(StrippedEncodingChoices(first));
     dlg.setComboBoxEditable(false);
+    // Wide enough that a window manager's title bar shows the whole caption,
+    // not a narrow dialog's few letters of it.
+    if (auto* combo = dlg.findChild<QComboBox*>())
+        combo->setMinimumWidth(dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) * 2);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return ByName(dlg.textValue().toStdString());
 }
