@@ -480,6 +480,19 @@ private:
             mark(from, end);
         }
         MarkDataTokens(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
+        m_setHighAt = -1;
+        if (m_rules.layout == Layout::SingleByte) {
+            if (const auto cell = CodeTableCell(text)) {
+                // The codes are ASCII by their making ("FE" is not "фе").
+                mark(from + cell->codes, from + cell->at);
+                const unsigned char b = static_cast<unsigned char>(text[cell->at]);
+                if (cell->code == b) {
+                    mark(from + cell->at, from + cell->at + 1);
+                } else if (cell->code == (b | 0x80)) {
+                    m_setHighAt = m_origin + static_cast<Offset>(from + cell->at);
+                }
+            }
+        }
         // Encoded words of header fields (=?ISO-2022-JP?B?GyRC...?=), ASCII
         // by their making: their text is base64 or quoted-printable, which
         // stripped characters could be read into.
@@ -518,6 +531,53 @@ private:
                 m_bDataLine = text.size() >= kDataLine;
             }
         }
+    }
+    // A row of a table of a character set ("302\t194\tC2\tÂ\tLATIN CAPITAL
+    // LETTER A WITH CIRCUMFLEX"): its code in octal, decimal and hexadecimal,
+    // all three alike, then the character alone. The code says which byte the
+    // character was, where the letters around tell nothing; unless the table
+    // is of another character set, whose code then is not the byte's.
+    struct CodeCell {
+        std::size_t codes;  // where the codes start, in the line
+        std::size_t at;     // of the character
+        unsigned int code;  // the byte it was
+    };
+    static std::optional<CodeCell> CodeTableCell(std::string_view text) {
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        std::size_t i = 0;
+        const auto field = [&]() {
+            while (i < text.size() && blank(text[i])) ++i;
+            const std::size_t start = i;
+            while (i < text.size() && !blank(text[i])) ++i;
+            return std::pair{start, text.substr(start, i - start)};
+        };
+        const auto number = [](std::string_view digits, unsigned int base) {
+            unsigned int value = 0;
+            for (const char c : digits) {
+                const unsigned int d = c >= '0' && c <= '9'   ? c - '0'
+                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                              : 16;
+                if (d >= base) return 256u;
+                value = value * base + d;
+            }
+            return value;
+        };
+        const auto [octAt, oct] = field();
+        const auto [decAt, dec] = field();
+        const auto [hexAt, hex] = field();
+        if (oct.size() != 3 || dec.empty() || dec.size() > 3 || hex.size() != 2)
+            return std::nullopt;
+        const unsigned int code = number(hex, 16);
+        if (code > 255 || number(oct, 8) != code || number(dec, 10) != code) return std::nullopt;
+        // Between tabs the character may be one that stripping made a space
+        // or a tab (0xA0, 0x89).
+        if (i + 2 < text.size() && text[i] == '\t' && text[i + 2] == '\t') {
+            return CodeCell{octAt, i + 1, code};
+        }
+        const auto [at, cell] = field();
+        if (cell.size() != 1) return std::nullopt;
+        return CodeCell{octAt, at, code};
     }
     // Tokens of data amid text, ASCII by their making, which stripped
     // characters could be read into: percent escapes of a URL (%E6%97%A5),
@@ -812,6 +872,10 @@ private:
         const unsigned char b = At(p);
         r[0] = m_byteReadings[b][0];
         if (!m_bHighReading[b] || p < m_lastIntact || InLayout(p)) return 1;
+        if (p == m_setHighAt) {
+            r[0] = m_byteReadings[b][1];
+            return 1;
+        }
         r[1] = m_byteReadings[b][1];
         return 2;
     }
@@ -1360,6 +1424,8 @@ private:
     // The line's last byte with its high bit: a hand repair reaches at least
     // that far, so nothing before it is changed.
     Offset m_lastIntact = -1;
+    // The byte of the line that a table of codes says lost its high bit.
+    Offset m_setHighAt = -1;
 };
 
 StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding, Offset maxPending)

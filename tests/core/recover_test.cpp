@@ -575,6 +575,32 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
     }
 }
 
+// The rows of a table of a character set give each character's code beside
+// it: the code decides a letter that nothing around it could, also one that
+// stripping made a tab (‰, 0x89). A table of another character set decides
+// nothing, and its codes stay as they are ("CF", not "цф").
+TEST(RecoverStrippedHighBits, RowsOfACodeTable) {
+    const std::tuple<StrippedEncoding, const char*, const char*> tables[] = {
+        {StrippedEncoding::Windows1252, "WINDOWS-1252",
+         "Oct\tDec\tHex\tChar\tDescription\n"
+         "302\t194\tC2\tÂ\tLATIN CAPITAL LETTER A WITH CIRCUMFLEX\n"
+         "311\t201\tC9\tÉ\tLATIN CAPITAL LETTER E WITH ACUTE\n"
+         "211\t137\t89\t‰\tPER MILLE SIGN\n"
+         "361\t241\tF1\tñ\tLATIN SMALL LETTER N WITH TILDE\n"
+         "101\t65\t41\tA\tLATIN CAPITAL LETTER A\n"},
+        {StrippedEncoding::Koi8R, "KOI8-R",
+         "343   227   E3   Ц   прописная буква\n"
+         "306   198   C6   ф   строчная буква эф\n"},
+    };
+    for (const auto& [kind, name, table] : tables) {
+        const ByteString sent = Encode(table, name);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), kind)), Hex(sent)) << name;
+    }
+    const ByteString foreign = Encode("317\t207\tCF\tП\tпрописная буква пе\n", "KOI8-R");
+    EXPECT_EQ(RecoverStrippedHighBits(Stripped(foreign), StrippedEncoding::Koi8R).substr(0, 11),
+              "317\t207\tCF\t");
+}
+
 // An ASCII word amid Chinese text, whose stripped letters also read as a
 // pair of rare characters, is known from the model's training text; a
 // number stays one also where no space sets it apart.
