@@ -480,7 +480,7 @@ private:
             mark(from, end);
         }
         MarkDataTokens(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
-        m_setHighAt = -1;
+        m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
             if (const auto cell = CodeTableCell(text)) {
                 // The codes are ASCII by their making ("FE" is not "фе").
@@ -488,8 +488,23 @@ private:
                 const unsigned char b = static_cast<unsigned char>(text[cell->at]);
                 if (cell->code == b) {
                     mark(from + cell->at, from + cell->at + 1);
-                } else if (cell->code == (b | 0x80)) {
-                    m_setHighAt = m_origin + static_cast<Offset>(from + cell->at);
+                } else if (cell->code == (b | 0x80) || (cell->code >= 0x80 && b != '?')) {
+                    // Not ASCII, in whatever character set the table is of
+                    // (ISO 8859-5's C6 is Ц, in KOI8-R E3): in the text's own,
+                    // then, a byte with its high bit. A '?' may be what stood
+                    // in for a character the text's set lacks.
+                    m_setHigh.push_back(m_origin + static_cast<Offset>(from + cell->at));
+                    // A Russian name ends in the letter itself ("БУКВА Ц"): a
+                    // letter standing alone, stripped alike. (A Latin name
+                    // holds the base letter, ASCII, and Á stripped is its A.)
+                    const bool bCyrillic = m_rules.script == recover::Script::Cyrillic;
+                    for (std::size_t i = cell->at + 2; bCyrillic && i < text.size(); ++i) {
+                        if (text[i] == text[cell->at] &&
+                            (text[i - 1] == ' ' || text[i - 1] == '\t') &&
+                            (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\t')) {
+                            m_setHigh.push_back(m_origin + static_cast<Offset>(from + i));
+                        }
+                    }
                 }
             }
         }
@@ -534,9 +549,8 @@ private:
     }
     // A row of a table of a character set ("302\t194\tC2\tÂ\tLATIN CAPITAL
     // LETTER A WITH CIRCUMFLEX"): its code in octal, decimal and hexadecimal,
-    // all three alike, then the character alone. The code says which byte the
-    // character was, where the letters around tell nothing; unless the table
-    // is of another character set, whose code then is not the byte's.
+    // all three alike, then the character alone. The code tells whether the
+    // character was ASCII, where the letters around tell nothing.
     struct CodeCell {
         std::size_t codes;  // where the codes start, in the line
         std::size_t at;     // of the character
@@ -545,6 +559,7 @@ private:
     static std::optional<CodeCell> CodeTableCell(std::string_view text) {
         const auto blank = [](char c) { return c == ' ' || c == '\t'; };
         std::size_t i = 0;
+        while (i < text.size() && (blank(text[i]) || text[i] == '>')) ++i;  // quoted in a reply
         const auto field = [&]() {
             while (i < text.size() && blank(text[i])) ++i;
             const std::size_t start = i;
@@ -872,7 +887,8 @@ private:
         const unsigned char b = At(p);
         r[0] = m_byteReadings[b][0];
         if (!m_bHighReading[b] || p < m_lastIntact || InLayout(p)) return 1;
-        if (p == m_setHighAt) {
+        if (!m_setHigh.empty() &&
+            std::find(m_setHigh.begin(), m_setHigh.end(), p) != m_setHigh.end()) {
             r[0] = m_byteReadings[b][1];
             return 1;
         }
@@ -1424,8 +1440,8 @@ private:
     // The line's last byte with its high bit: a hand repair reaches at least
     // that far, so nothing before it is changed.
     Offset m_lastIntact = -1;
-    // The byte of the line that a table of codes says lost its high bit.
-    Offset m_setHighAt = -1;
+    // The bytes of the line that a table of codes says lost their high bit.
+    std::vector<Offset> m_setHigh;
 };
 
 StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding, Offset maxPending)

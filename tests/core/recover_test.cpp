@@ -577,8 +577,9 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
 
 // The rows of a table of a character set give each character's code beside
 // it: the code decides a letter that nothing around it could, also one that
-// stripping made a tab (‰, 0x89). A table of another character set decides
-// nothing, and its codes stay as they are ("CF", not "цф").
+// stripping made a tab (‰, 0x89), also where the table is of another
+// character set (ISO 8859-5's CF is П), and so does the letter that ends a
+// Russian name; the codes stay as they are ("CF", not "цф").
 TEST(RecoverStrippedHighBits, RowsOfACodeTable) {
     const std::tuple<StrippedEncoding, const char*, const char*> tables[] = {
         {StrippedEncoding::Windows1252, "WINDOWS-1252",
@@ -586,19 +587,22 @@ TEST(RecoverStrippedHighBits, RowsOfACodeTable) {
          "302\t194\tC2\tÂ\tLATIN CAPITAL LETTER A WITH CIRCUMFLEX\n"
          "311\t201\tC9\tÉ\tLATIN CAPITAL LETTER E WITH ACUTE\n"
          "211\t137\t89\t‰\tPER MILLE SIGN\n"
-         "361\t241\tF1\tñ\tLATIN SMALL LETTER N WITH TILDE\n"
+         "> 361\t241\tF1\tñ\tLATIN SMALL LETTER N WITH TILDE\n"
          "101\t65\t41\tA\tLATIN CAPITAL LETTER A\n"},
         {StrippedEncoding::Koi8R, "KOI8-R",
          "343   227   E3   Ц   прописная буква\n"
-         "306   198   C6   ф   строчная буква эф\n"},
+         "306   198   C6   ф   строчная буква эф\n"
+         // ISO 8859-5's codes; the name ends in the letter
+         "306\t198\tC6\tЦ\tКИРИЛЛИЧЕСКАЯ ПРОПИСНАЯ БУКВА Ц\n"
+         "315\t205\tCD\tЭ\tКИРИЛЛИЧЕСКАЯ ПРОПИСНАЯ БУКВА Э\n"},
     };
     for (const auto& [kind, name, table] : tables) {
         const ByteString sent = Encode(table, name);
         EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), kind)), Hex(sent)) << name;
     }
     const ByteString foreign = Encode("317\t207\tCF\tП\tпрописная буква пе\n", "KOI8-R");
-    EXPECT_EQ(RecoverStrippedHighBits(Stripped(foreign), StrippedEncoding::Koi8R).substr(0, 11),
-              "317\t207\tCF\t");
+    EXPECT_EQ(RecoverStrippedHighBits(Stripped(foreign), StrippedEncoding::Koi8R).substr(0, 12),
+              foreign.substr(0, 12));
 }
 
 // An ASCII word amid Chinese text, whose stripped letters also read as a
