@@ -508,6 +508,7 @@ private:
                 }
             }
         }
+        MarkAddresses(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         // Encoded words of header fields (=?ISO-2022-JP?B?GyRC...?=), ASCII
         // by their making: their text is base64 or quoted-printable, which
         // stripped characters could be read into.
@@ -593,6 +594,42 @@ private:
         const auto [at, cell] = field();
         if (cell.size() != 1) return std::nullopt;
         return CodeCell{octAt, at, code};
+    }
+    // Mail addresses, ASCII by their making, whose letters stripped accents or
+    // characters could also be ("fevrier@tigreraye.org" is not "tégreraye"):
+    // set apart by a space or brackets, so that text run up against one is
+    // not taken for part of it.
+    template <typename Mark>
+    static void MarkAddresses(std::string_view line, const Mark& mark) {
+        const auto local = [](char c) {
+            return kAlnum[static_cast<unsigned char>(c)] || c == '.' || c == '_' || c == '-' ||
+                   c == '+';
+        };
+        const auto domain = [](char c) {
+            return kAlnum[static_cast<unsigned char>(c)] || c == '.' || c == '-';
+        };
+        for (std::size_t at = line.find('@'); at != std::string_view::npos;
+             at = line.find('@', at + 1)) {
+            std::size_t a = at;
+            while (a > 0 && local(line[a - 1])) --a;
+            std::size_t b = at + 1;
+            while (b < line.size() && domain(line[b])) ++b;
+            while (b > at + 1 && line[b - 1] == '.') --b;  // a sentence's full stop
+            const std::string_view host = line.substr(at + 1, b - at - 1);
+            const std::size_t dot = host.rfind('.');
+            if (a == at || dot == std::string_view::npos || dot == 0 || host.size() - dot < 3 ||
+                !std::all_of(host.begin() + static_cast<std::ptrdiff_t>(dot) + 1, host.end(),
+                             [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; })) {
+                continue;
+            }
+            const char before = a == 0 ? ' ' : line[a - 1];
+            const char after = b == line.size() ? '\n' : line[b];
+            const bool bBracketed = before == '<' && after == '>';
+            const bool bSpaced =
+                (before == ' ' || before == '\t') &&
+                std::string_view(" \t\r\n,;").find(after) != std::string_view::npos;
+            if (bBracketed || bSpaced) mark(a, b);
+        }
     }
     // Tokens of data amid text, ASCII by their making, which stripped
     // characters could be read into: percent escapes of a URL (%E6%97%A5),

@@ -699,7 +699,8 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
         return "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.org>\n"
                "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n"
                "See http://example.com/wiki/%E6%97%A5%E6%9C%AC for the key 3F2A-9B7C-11D0-ABCD\n"
-               "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n>> " +
+               "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n"
+               "Write to fevrier@tigreraye.org, or <dirige@tigreraye.org>.\n>> " +
                lf(a) + "> > " + lf(b) + "\n" + lf(c) +
                "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
                lf(c) + "-- \nTaro\n\n" + kAttachment;
