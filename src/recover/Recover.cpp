@@ -98,6 +98,12 @@ constexpr double kLineEndAfterOpeningCost = 4.0;
 // characters); a line with one is about one in eighty of such lines in the
 // Chinese training text, none in the manual pages.
 constexpr double kLoneCharacterCost = 4.0;
+// A guillemet closed on its line earns this; one left open costs this at
+// the line's end.
+constexpr double kGuillemetPairBonus = 4.0;
+constexpr double kGuillemetLeftOpenCost = 2.0;
+constexpr CharId kOpenGuillemet = 0xAB;  // in Windows-1252
+constexpr CharId kCloseGuillemet = 0xBB;
 // A space or tab that indents a line, which the model's training lines,
 // trimmed, never began with; the line is read on as if it began there.
 constexpr double kIndentCost = 2.5;
@@ -255,6 +261,8 @@ struct CostMemo {
     }
 };
 
+constexpr std::uint8_t kNoGuillemet = 0;
+
 struct Hyp {
     // In an order that leaves no padding: every extension copies one.
     double cost = 0;
@@ -283,6 +291,8 @@ struct Hyp {
     bool bJoined : 1 = false;
     bool bTokenSpelt : 1 = false;
     bool bTokenKept : 1 = false;
+    // A guillemet the line has opened and not yet closed: « or ».
+    std::uint8_t guillemet : 2 = kNoGuillemet;
     // On the line so far: characters read by setting high bits, up to 2,
     // and ASCII words left as they were, up to 3.
     std::uint8_t lineWide = 0;
@@ -968,7 +978,8 @@ private:
                 AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen &&
                 o.prevWord == h.prevWord && o.bJoined == h.bJoined &&
                 o.bTokenSpelt == h.bTokenSpelt && o.bTokenKept == h.bTokenKept &&
-                o.lineWide == h.lineWide && o.lineWords == h.lineWords) {
+                o.lineWide == h.lineWide && o.lineWords == h.lineWords &&
+                o.guillemet == h.guillemet) {
                 Merge(o, h);
                 return;
             }
@@ -1082,6 +1093,7 @@ private:
             next.cost += m_rules.intactLinePenalty;
             next.bRepairing = true;
         }
+        if (m_bGuillemets) PairGuillemets(next, x.id);
         if (m_bWords) ReadWord(next, x.id, !x.bLeave);
         // Every line starts afresh, as the model was trained.
         if (x.id == recover::kNewline) {
@@ -1095,6 +1107,24 @@ private:
             next.ctx = bc;
         }
         return next;
+    }
+
+    // Guillemets pair up on a line, whichever way round they stand (French
+    // «…», German »…«): stripped, » is ';' and « '+', which the model, seeing
+    // three characters, reads either way.
+    static void PairGuillemets(Hyp& h, CharId c) {
+        if (c == kOpenGuillemet || c == kCloseGuillemet) {
+            const std::uint8_t kind = c == kOpenGuillemet ? 1 : 2;
+            if (h.guillemet != kNoGuillemet && h.guillemet != kind) {
+                h.cost -= kGuillemetPairBonus;
+                h.guillemet = kNoGuillemet;
+            } else {
+                h.guillemet = kind;
+            }
+        } else if (c == recover::kNewline) {
+            if (h.guillemet != kNoGuillemet) h.cost += kGuillemetLeftOpenCost;
+            h.guillemet = kNoGuillemet;
+        }
     }
 
     // The line ends: a line of English words that the reading gave a single
@@ -1446,6 +1476,7 @@ private:
     // in a two-byte encoding, where a character of the script stands apart
     // from ASCII. In a single-byte one every accent is such a character.
     bool m_bCountLine = m_rules.layout != Layout::SingleByte;
+    bool m_bGuillemets = m_rules.script == recover::Script::Latin;
     CharModel::Context m_lineStart;  // what a line starts after
     Offset m_boundary;
     Offset m_maxPending;

@@ -559,6 +559,22 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
     }
 }
 
+// Guillemets pair up on a line, either way round, where the stripped closing
+// one (';' for », '+' for «) would otherwise stay a semicolon or a plus; a
+// plus or semicolon of the text stays one.
+TEST(RecoverStrippedHighBits, GuillemetsPairUp) {
+    for (const char* line : {"Le fichier «config» est lu au démarrage.\n",
+                             "La valeur «TERM=vt100» sert de paramètre.\n",
+                             "Die Option »dumpable«Einstellung eines Prozesses wird gesetzt.\n",
+                             "Der Wert »keyfile+tpm2« wird akzeptiert.\n",
+                             "Die Datei »config« wird gelesen; danach geht es weiter.\n"}) {
+        const ByteString sent = Encode(line, "WINDOWS-1252");
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Windows1252)),
+                  Hex(sent))
+            << line;
+    }
+}
+
 // Identifiers and acronyms amid Russian text, whose letters stripped Cyrillic would also
 // make, stay as they are, also where a part of one reads as a Russian word;
 // a Russian word in a form the training text lacks is still recovered.
