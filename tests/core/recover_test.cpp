@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -541,54 +542,52 @@ TEST(RecoverStrippedHighBits, IntactLineKeepsAnAsciiTailTheModelWouldRead) {
     }
 }
 
+// Each line, encoded, stripped and recovered, comes back as it was sent.
+void ExpectLinesComeBack(std::initializer_list<const char*> lines, StrippedEncoding kind,
+                         const char* iconvName) {
+    for (const char* line : lines) {
+        const ByteString sent = Encode(line, iconvName);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), kind)), Hex(sent)) << line;
+    }
+}
+
 // Both readings of these are words; the one seen far more often, or with
 // these neighbours, wins, and a word seen in running text is known in a
 // heading's capitals too.
 TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
-    for (const char* line : {"Este carácter no es válido.\r\n",
-                             "ERROR: NO SE PUEDE CREAR EL DIRECTORIO ESPECÍFICO\r\n",
-                             // a rarer word, in capitals: the letters weigh as small ones
-                             "Cette licence est LÉGALE en France.\r\n",
-                             // words alike once stripped, told apart by their neighbours
-                             "El archivo no está disponible en esta versión.\r\n",
-                             "Es más rápido que el otro método.\r\n"}) {
-        const ByteString sent = Encode(line, "WINDOWS-1252");
-        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Windows1252)),
-                  Hex(sent))
-            << line;
-    }
+    ExpectLinesComeBack(
+        {"Este carácter no es válido.\r\n", "ERROR: NO SE PUEDE CREAR EL DIRECTORIO ESPECÍFICO\r\n",
+         // a rarer word, in capitals: the letters weigh as small ones
+         "Cette licence est LÉGALE en France.\r\n",
+         // words alike once stripped, told apart by their neighbours
+         "El archivo no está disponible en esta versión.\r\n",
+         "Es más rápido que el otro método.\r\n"},
+        StrippedEncoding::Windows1252, "WINDOWS-1252");
 }
 
 // Guillemets pair up on a line, either way round, where the stripped closing
 // one (';' for », '+' for «) would otherwise stay a semicolon or a plus; a
 // plus or semicolon of the text stays one.
 TEST(RecoverStrippedHighBits, GuillemetsPairUp) {
-    for (const char* line : {"Le fichier «config» est lu au démarrage.\n",
-                             "La valeur «TERM=vt100» sert de paramètre.\n",
-                             "Die Option »dumpable«Einstellung eines Prozesses wird gesetzt.\n",
-                             "Der Wert »keyfile+tpm2« wird akzeptiert.\n",
-                             "Die Datei »config« wird gelesen; danach geht es weiter.\n"}) {
-        const ByteString sent = Encode(line, "WINDOWS-1252");
-        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Windows1252)),
-                  Hex(sent))
-            << line;
-    }
+    ExpectLinesComeBack({"Le fichier «config» est lu au démarrage.\n",
+                         "La valeur «TERM=vt100» sert de paramètre.\n",
+                         "Die Option »dumpable«Einstellung eines Prozesses wird gesetzt.\n",
+                         "Der Wert »keyfile+tpm2« wird akzeptiert.\n",
+                         "Die Datei »config« wird gelesen; danach geht es weiter.\n"},
+                        StrippedEncoding::Windows1252, "WINDOWS-1252");
 }
 
 // Identifiers and acronyms amid Russian text, whose letters stripped Cyrillic would also
 // make, stay as they are, also where a part of one reads as a Russian word;
 // a Russian word in a form the training text lacks is still recovered.
 TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
-    for (const char* line : {"Вызов вернёт ошибку EAGAIN, если очередь полна.\r\n",
-                             "Подробности смотрите в getrandom(2) и epoll(7).\r\n",
-                             "Процесс получает состояние USER_PROCESS после входа в систему.\r\n",
-                             "Запись с типом INIT_PROCESS создаётся при запуске.\r\n",
-                             "Файл настроек находится в домашнем каталоге.\r\n",
-                             "Контроллер DMA передаёт данные без участия процессора.\r\n"}) {
-        const ByteString sent = Encode(line, "KOI8-R");
-        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Koi8R)), Hex(sent))
-            << line;
-    }
+    ExpectLinesComeBack({"Вызов вернёт ошибку EAGAIN, если очередь полна.\r\n",
+                         "Подробности смотрите в getrandom(2) и epoll(7).\r\n",
+                         "Процесс получает состояние USER_PROCESS после входа в систему.\r\n",
+                         "Запись с типом INIT_PROCESS создаётся при запуске.\r\n",
+                         "Файл настроек находится в домашнем каталоге.\r\n",
+                         "Контроллер DMA передаёт данные без участия процессора.\r\n"},
+                        StrippedEncoding::Koi8R, "KOI8-R");
 }
 
 // The rows of a table of a character set give each character's code beside
@@ -625,11 +624,8 @@ TEST(RecoverStrippedHighBits, RowsOfACodeTable) {
 // pair of rare characters, is known from the model's training text; a
 // number stays one also where no space sets it apart.
 TEST(RecoverStrippedHighBits, AsciiWordAmidChinese) {
-    for (const char* line : {"请检查 SCSI 卡的设置。\r\n", "超时可以从30分钟到5个小时。\r\n"}) {
-        const ByteString sent = Encode(line, "GB2312");
-        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Gb2312)), Hex(sent))
-            << line;
-    }
+    ExpectLinesComeBack({"请检查 SCSI 卡的设置。\r\n", "超时可以从30分钟到5个小时。\r\n"},
+                        StrippedEncoding::Gb2312, "GB2312");
 }
 
 // The English lines of a Chinese mail stay English, where the first two
