@@ -104,6 +104,10 @@ constexpr double kGuillemetPairBonus = 4.0;
 constexpr double kGuillemetLeftOpenCost = 2.0;
 constexpr CharId kOpenGuillemet = 0xAB;  // in Windows-1252
 constexpr CharId kCloseGuillemet = 0xBB;
+// A bracket closed on its line earns this; one left open costs this at the
+// line's end.
+constexpr double kBracketPairBonus = 3.0;
+constexpr double kBracketLeftOpenCost = 3.0;
 // A space or tab that indents a line, which the model's training lines,
 // trimmed, never began with; the line is read on as if it began there.
 constexpr double kIndentCost = 2.5;
@@ -295,8 +299,10 @@ struct Hyp {
     std::uint8_t guillemet : 2 = kNoGuillemet;
     // On the line so far: characters read by setting high bits, up to 2,
     // and ASCII words left as they were, up to 3.
-    std::uint8_t lineWide = 0;
-    std::uint8_t lineWords = 0;
+    std::uint8_t lineWide : 2 = 0;
+    std::uint8_t lineWords : 2 = 0;
+    // Brackets opened on the line and not yet closed, up to 3.
+    std::uint8_t brackets : 2 = 0;
 };
 static_assert(sizeof(Hyp) <= 80);
 
@@ -979,7 +985,7 @@ private:
                 o.prevWord == h.prevWord && o.bJoined == h.bJoined &&
                 o.bTokenSpelt == h.bTokenSpelt && o.bTokenKept == h.bTokenKept &&
                 o.lineWide == h.lineWide && o.lineWords == h.lineWords &&
-                o.guillemet == h.guillemet) {
+                o.guillemet == h.guillemet && o.brackets == h.brackets) {
                 Merge(o, h);
                 return;
             }
@@ -1094,6 +1100,7 @@ private:
             next.bRepairing = true;
         }
         if (m_bGuillemets) PairGuillemets(next, x.id);
+        if (m_bBrackets) PairBrackets(next, x.id);
         if (m_bWords) ReadWord(next, x.id, !x.bLeave);
         // Every line starts afresh, as the model was trained.
         if (x.id == recover::kNewline) {
@@ -1124,6 +1131,26 @@ private:
         } else if (c == recover::kNewline) {
             if (h.guillemet != kNoGuillemet) h.cost += kGuillemetLeftOpenCost;
             h.guillemet = kNoGuillemet;
+        }
+    }
+
+    // Brackets pair up on a line, as wrapped text seldom breaks a short aside
+    // in brackets: a stripped byte read into a bracket, or a bracket read
+    // into a character or a line end ("(通常は幹)" as "(通常は\n2)"), leaves
+    // one unpaired.
+    void PairBrackets(Hyp& h, CharId c) const {
+        const std::uint8_t kind = c < m_bracket.size() ? m_bracket[c] : 0;
+        if (kind == kOpens) {
+            if (h.brackets < 3) ++h.brackets;
+        } else if (kind == kCloses) {
+            if (h.brackets > 0) {
+                --h.brackets;
+                h.cost -= kBracketPairBonus;
+            }
+        } else if (c == recover::kNewline) {
+            // Right after the bracket, kLineEndAfterOpeningCost has its say.
+            if (h.brackets > 0 && m_bracket[h.b] != kOpens) h.cost += kBracketLeftOpenCost;
+            h.brackets = 0;
         }
     }
 
@@ -1459,6 +1486,13 @@ private:
         for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
             m_opening.push_back(IdOf(reinterpret_cast<const unsigned char*>(wide.data() + i), 2));
         }
+        // Each closes with the next character of its encoding, ASCII's [ with
+        // the one after.
+        m_bracket.assign(m_model.NoChar() + 1u, 0);
+        for (const CharId c : m_opening) {
+            m_bracket[c] = kOpens;
+            m_bracket[c == '[' ? c + 2 : c + 1] = kCloses;
+        }
     }
     bool Opens(CharId c) const {
         return std::find(m_opening.begin(), m_opening.end(), c) != m_opening.end();
@@ -1477,7 +1511,11 @@ private:
     // from ASCII. In a single-byte one every accent is such a character.
     bool m_bCountLine = m_rules.layout != Layout::SingleByte;
     bool m_bGuillemets = m_rules.script == recover::Script::Latin;
-    CharModel::Context m_lineStart;  // what a line starts after
+    bool m_bBrackets = m_rules.layout != Layout::SingleByte;
+    static constexpr std::uint8_t kOpens = 1;
+    static constexpr std::uint8_t kCloses = 2;
+    std::vector<std::uint8_t> m_bracket;  // by character: kOpens, kCloses or 0
+    CharModel::Context m_lineStart;       // what a line starts after
     Offset m_boundary;
     Offset m_maxPending;
     ByteString m_in;      // the text from m_origin on

@@ -374,6 +374,9 @@ TEST(RecoverStrippedHighBits, MakesNoLineBreakOutOfAKanji) {
         "端末は各 TTY ごとに開かれる。\n各 TTY はそれぞれ独立している。\n",
         // 株 (8A 94) after an opening bracket: wrapped text is not broken there.
         "社名(株)山田商店\n",
+        // 幹 (8A B2) in brackets, which pair up on their line.
+        "設定を変更した。\n\n既定の枝(通常は幹)の版を使う。\n",
+        "開発の本流(いわゆる幹)から枝を切る。\n",
     };
     for (const char* text : texts) {
         const ByteString sent = Encode(text, "SHIFT_JIS");
