@@ -64,7 +64,10 @@ constexpr double kKnownWordPerLevel = 1.0 / 16;  // levels are 16 ln(count)
 constexpr double kKnownWordMaxBonus = 8.0;
 // A word the character model sees whole, with the spaces around it, needs
 // no more than a nudge: counted fully, two short frequent words beat the
-// longer one that a stripped letter split ("au_er" for "außer").
+// longer one that a stripped letter split ("au_er" for "außer"). It earns
+// the log of how often it was seen, up to this: no more for having been seen
+// at all, or a rare one would tie with a common one ("mas" with "más",
+// "дос" with "DOS").
 constexpr int kWordLongerThanModel = 4;
 constexpr double kShortWordBonus = 4.0;
 // A word that the recovery spelt whole by setting high bits and that the
@@ -1303,7 +1306,7 @@ private:
         if (level >= 0) {
             h.cost -=
                 h.wordLen < kWordLongerThanModel
-                    ? kShortWordBonus
+                    ? std::min(kShortWordBonus, level * kKnownWordPerLevel)
                     : std::min(kKnownWordMaxBonus, kKnownWordBonus + level * kKnownWordPerLevel);
         } else if (h.bWordMadeUp) {
             h.cost += kMadeUpWordCost;

@@ -564,7 +564,9 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
          "Cette licence est LÉGALE en France.\r\n",
          // words alike once stripped, told apart by their neighbours
          "El archivo no está disponible en esta versión.\r\n",
-         "Es más rápido que el otro método.\r\n"},
+         "Es más rápido que el otro método.\r\n",
+         // a short word, seen far more often than its stripped twin
+         "Le programme ne démarre pas, ça arrive.\r\n"},
         StrippedEncoding::Windows1252, "WINDOWS-1252");
 }
 
@@ -584,7 +586,8 @@ TEST(RecoverStrippedHighBits, GuillemetsPairUp) {
 // make, stay as they are, also where a part of one reads as a Russian word;
 // a Russian word in a form the training text lacks is still recovered.
 TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
-    ExpectLinesComeBack({"Вызов вернёт ошибку EAGAIN, если очередь полна.\r\n",
+    ExpectLinesComeBack({"Программа для DOS не работает.\r\n",
+                         "Вызов вернёт ошибку EAGAIN, если очередь полна.\r\n",
                          "Подробности смотрите в getrandom(2) и epoll(7).\r\n",
                          "Процесс получает состояние USER_PROCESS после входа в систему.\r\n",
                          "Запись с типом INIT_PROCESS создаётся при запуске.\r\n",
