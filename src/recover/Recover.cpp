@@ -58,8 +58,11 @@ constexpr double kAheadMargin = 4.0;
 // What a word seen in training is worth, beside the character model: a
 // word seen once this much, and more by the log of how often it was seen,
 // as a word model would have it, up to a cap that leaves the character
-// model the last word on what it knows well.
+// model the last word on what it knows well. In an alphabetic script, where
+// every letter has a second reading, words are the better part of the
+// evidence and a seen word earns more (EncodingRules).
 constexpr double kKnownWordBonus = 2.0;
+constexpr double kAlphabetKnownWordBonus = 4.0;
 constexpr double kKnownWordPerLevel = 1.0 / 16;  // levels are 16 ln(count)
 constexpr double kKnownWordMaxBonus = 8.0;
 // A word the character model sees whole, with the spaces around it, needs
@@ -150,6 +153,7 @@ struct EncodingRules {
     // letters into Latin capitals: there the case is what tells a Latin
     // acronym (DMA) from a Russian word.
     bool bFoldCapitals = false;
+    double knownWordBonus = kKnownWordBonus;
 };
 
 EncodingRules RulesOf(StrippedEncoding e) {
@@ -166,11 +170,14 @@ EncodingRules RulesOf(StrippedEncoding e) {
         case StrippedEncoding::Big5:
             return {Layout::Big5, Script::TraditionalChinese};
         case StrippedEncoding::Koi8R:
-            return {Layout::SingleByte, Script::Cyrillic, 0.0, kSingleByteIntactLinePenalty};
+            return {
+                Layout::SingleByte,     Script::Cyrillic, 0.0, kSingleByteIntactLinePenalty, false,
+                kAlphabetKnownWordBonus};
         case StrippedEncoding::Windows1252:
             break;
     }
-    return {Layout::SingleByte, Script::Latin, 0.0, kSingleByteIntactLinePenalty, true};
+    return {Layout::SingleByte,           Script::Latin, 0.0,
+            kSingleByteIntactLinePenalty, true,          kAlphabetKnownWordBonus};
 }
 
 enum LineEnd : std::uint8_t { kLf, kCrLf, kLoneCr, kLineEndKinds };
@@ -1304,10 +1311,10 @@ private:
     [[gnu::noinline]] void EndWord(Hyp& h) const {
         const int level = m_model.WordLevel(h.word);
         if (level >= 0) {
-            h.cost -=
-                h.wordLen < kWordLongerThanModel
-                    ? std::min(kShortWordBonus, level * kKnownWordPerLevel)
-                    : std::min(kKnownWordMaxBonus, kKnownWordBonus + level * kKnownWordPerLevel);
+            h.cost -= h.wordLen < kWordLongerThanModel
+                          ? std::min(kShortWordBonus, level * kKnownWordPerLevel)
+                          : std::min(kKnownWordMaxBonus,
+                                     m_rules.knownWordBonus + level * kKnownWordPerLevel);
         } else if (h.bWordMadeUp) {
             h.cost += kMadeUpWordCost;
         }

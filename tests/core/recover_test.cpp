@@ -566,7 +566,10 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
          "El archivo no está disponible en esta versión.\r\n",
          "Es más rápido que el otro método.\r\n",
          // a short word, seen far more often than its stripped twin
-         "Le programme ne démarre pas, ça arrive.\r\n"},
+         "Le programme ne démarre pas, ça arrive.\r\n",
+         // words seen, against letters that the character model prefers
+         "Es un caso análogo al anterior.\r\n", "Une copie collectée par le système.\r\n",
+         "Die Zeitüberschreitungen werden gemeldet.\r\n"},
         StrippedEncoding::Windows1252, "WINDOWS-1252");
 }
 
