@@ -392,6 +392,67 @@ std::size_t WordsMadeKnown(std::string_view before, std::string_view after) {
     return known * 3 >= changed * 2 ? known : 0;
 }
 
+// Words that training never showed, of which one letter with its high bit
+// set makes one it did: "difaut" défaut, "enthdlt" enthält, "parametro"
+// parámetro. Stripped Western European text is full of them where it shows
+// none of the marks (ä is d, é i), English and code have few. Counted over
+// the first words only, which tell as well as all: a clean text of any size
+// is looked at quickly.
+struct AccentWords {
+    std::size_t words = 0;  // of four letters or more
+    std::size_t oneAway = 0;
+    // One word in 25: stripped mails in French, German and Spanish show one
+    // in 6 to 19, the clean English mails and documents one in 50 at most.
+    bool Looks() const { return oneAway >= 3 && oneAway * 25 >= words; }
+};
+AccentWords CountAccentWords(std::string_view text) {
+    using recover::CharModel;
+    constexpr std::size_t kWordsLookedAt = 4000;
+    const CharModel& model = CharModel::BuiltIn(recover::Script::Latin);
+    const auto letter = [&](unsigned char c) {
+        return c < 0x80 && model.FoldedLetter(c) != CharModel::kNotLetter;
+    };
+    AccentWords n;
+    std::array<recover::CharId, 32> word{};
+    for (std::size_t i = 0; i < text.size() && n.words < kWordsLookedAt;) {
+        if (!letter(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && letter(static_cast<unsigned char>(text[end]))) ++end;
+        const std::size_t len = end - i;
+        const bool bAfterHigh = end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80;
+        if (len < 4 || len > word.size() || bAfterHigh) {
+            i = end;
+            continue;
+        }
+        ++n.words;
+        std::uint32_t hash = CharModel::kWordHashStart;
+        for (std::size_t j = 0; j < len; ++j) {
+            word[j] = model.FoldedLetter(static_cast<unsigned char>(text[i + j]));
+            hash = CharModel::WordHash(hash, word[j]);
+        }
+        if (model.WordLevel(hash) < 0) {
+            for (std::size_t j = 0; j < len; ++j) {
+                const recover::CharId accented =
+                    model.FoldedLetter(static_cast<unsigned char>(text[i + j]) | 0x80);
+                if (accented == CharModel::kNotLetter) continue;
+                std::uint32_t h = CharModel::kWordHashStart;
+                for (std::size_t k = 0; k < len; ++k) {
+                    h = CharModel::WordHash(h, k == j ? accented : word[k]);
+                }
+                if (model.WordLevel(h) >= 0) {
+                    ++n.oneAway;
+                    break;
+                }
+            }
+        }
+        i = end;
+    }
+    return n;
+}
+
 std::size_t HighBytes(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s) n += c >= 0x80;
@@ -1262,7 +1323,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     WholeText whole;
     whole.text = &text;
     const LatinSigns signs = CountLatinSignsOfText(text);
-    whole.bLatinSigns = signs.Looks();
+    whole.bLatinSigns = signs.Looks() || CountAccentWords(text).Looks();
     whole.bLatinPossible = signs.signs >= 2;
     const std::vector<Region> split = SplitRegions(text);
     for (const Region& r : split) {

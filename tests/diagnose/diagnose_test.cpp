@@ -302,7 +302,7 @@ TEST(Diagnose, RecoversTheTextBesideAnAttachment) {
 
 // A Western European message that lost its accents: the paragraph with the
 // marks of à tells, and the one without follows where the recovery makes its
-// words known.
+// words known; without any marks, its words tell.
 TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
     const ByteString text = Convert(
         "Si vous avez un problème, répondez à ce message avant la réunion.\n"
@@ -335,6 +335,21 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
     attachment += "--XYZ--\n";
     const std::vector<Diagnosis> withAttachment = Diagnose(Strip(apart + attachment));
     EXPECT_EQ(withAttachment[0].result, apart + attachment);
+
+    // No marks at all (ä is d, é i, á a): the words, which one accent each
+    // would make words, tell.
+    const ByteString unmarked = Convert(
+        "From: Taro Yamada <taro@example.org>\n"
+        "Subject: Re: Einstellungen\n\n"
+        "Hanako wrote:\n"
+        "> Die Prioritäten werden beim Start gewählt und später geändert.\n"
+        "> Der Wert enthält die effektive Kennung des Benutzers.\n\n"
+        "    Cette option est activée par défaut, et le répertoire est créé.\n"
+        "    El parámetro se expande al nombre del intérprete.\n\n"
+        "Vielen Dank für die schnelle Antwort.\n\n"
+        "-- \nTaro Yamada <taro@example.org>\n",
+        "WINDOWS-1252");
+    EXPECT_EQ(Diagnose(Strip(unmarked))[0].result, unmarked);
 }
 
 // A text the size of many messages is judged a paragraph at a time, each
