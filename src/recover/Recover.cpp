@@ -520,7 +520,7 @@ private:
                     // then, a byte with its high bit. A '?' may be what stood
                     // in for a character the text's set lacks.
                     m_setHigh.push_back(m_origin + static_cast<Offset>(from + cell->at));
-                    // A Russian name ends in the letter itself ("БУКВА Ц"): a
+                    // A Russian name ends in the letter itself ("буква Ц"): a
                     // letter standing alone, stripped alike. (A Latin name
                     // holds the base letter, ASCII, and Á stripped is its A.)
                     const bool bCyrillic = m_rules.script == recover::Script::Cyrillic;
@@ -622,7 +622,7 @@ private:
         return CodeCell{octAt, at, code};
     }
     // Mail addresses, ASCII by their making, whose letters stripped accents or
-    // characters could also be ("fevrier@tigreraye.org" is not "tégreraye"):
+    // characters could also be ("felix@giraffe.org" is not "géraffe"):
     // set apart by a space or brackets, so that text run up against one is
     // not taken for part of it.
     template <typename Mark>
@@ -1146,7 +1146,7 @@ private:
 
     // Brackets pair up on a line, as wrapped text seldom breaks a short aside
     // in brackets: a stripped byte read into a bracket, or a bracket read
-    // into a character or a line end ("(通常は幹)" as "(通常は\n2)"), leaves
+    // into a character or a line end ("(幹)" as "(\n2)"), leaves
     // one unpaired.
     void PairBrackets(Hyp& h, CharId c) const {
         const std::uint8_t kind = c < m_bracket.size() ? m_bracket[c] : 0;

@@ -375,7 +375,7 @@ TEST(RecoverStrippedHighBits, MakesNoLineBreakOutOfAKanji) {
         // 株 (8A 94) after an opening bracket: wrapped text is not broken there.
         "社名(株)山田商店\n",
         // 幹 (8A B2) in brackets, which pair up on their line.
-        "設定を変更した。\n\n既定の枝(通常は幹)の版を使う。\n",
+        "設定を変更した。\n\n木の部分(幹)を描く。\n",
         "開発の本流(いわゆる幹)から枝を切る。\n",
     };
     for (const char* text : texts) {
@@ -577,10 +577,8 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
 // one (';' for », '+' for «) would otherwise stay a semicolon or a plus; a
 // plus or semicolon of the text stays one.
 TEST(RecoverStrippedHighBits, GuillemetsPairUp) {
-    ExpectLinesComeBack({"Le fichier «config» est lu au démarrage.\n",
-                         "La valeur «TERM=vt100» sert de paramètre.\n",
-                         "Die Option »dumpable«Einstellung eines Prozesses wird gesetzt.\n",
-                         "Der Wert »keyfile+tpm2« wird akzeptiert.\n",
+    ExpectLinesComeBack({"Le fichier «config» est lu au démarrage.\n", "Le mot «lire» est court.\n",
+                         "Die »config«Datei wird gelesen.\n", "Der Wert »a+b« wird akzeptiert.\n",
                          "Die Datei »config« wird gelesen; danach geht es weiter.\n"},
                         StrippedEncoding::Windows1252, "WINDOWS-1252");
 }
@@ -617,8 +615,8 @@ TEST(RecoverStrippedHighBits, RowsOfACodeTable) {
          "343   227   E3   Ц   прописная буква\n"
          "306   198   C6   ф   строчная буква эф\n"
          // ISO 8859-5's codes; the name ends in the letter
-         "306\t198\tC6\tЦ\tКИРИЛЛИЧЕСКАЯ ПРОПИСНАЯ БУКВА Ц\n"
-         "315\t205\tCD\tЭ\tКИРИЛЛИЧЕСКАЯ ПРОПИСНАЯ БУКВА Э\n"},
+         "306\t198\tC6\tЦ\tпрописная буква Ц\n"
+         "315\t205\tCD\tЭ\tпрописная буква Э\n"},
     };
     for (const auto& [kind, name, table] : tables) {
         const ByteString sent = Encode(table, name);
@@ -721,7 +719,7 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
                "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n"
                "See http://example.com/wiki/%E6%97%A5%E6%9C%AC for the key 3F2A-9B7C-11D0-ABCD\n"
                "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n"
-               "Write to fevrier@tigreraye.org, or <dirige@tigreraye.org>.\n>> " +
+               "Write to felix@giraffe.org, or <bugs@giraffe.org>.\n>> " +
                lf(a) + "> > " + lf(b) + "\n" + lf(c) +
                "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
                lf(c) + "-- \nTaro\n\n" + kAttachment;

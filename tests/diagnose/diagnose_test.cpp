@@ -342,10 +342,10 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
         "From: Taro Yamada <taro@example.org>\n"
         "Subject: Re: Einstellungen\n\n"
         "Hanako wrote:\n"
-        "> Die Prioritäten werden beim Start gewählt und später geändert.\n"
-        "> Der Wert enthält die effektive Kennung des Benutzers.\n\n"
-        "    Cette option est activée par défaut, et le répertoire est créé.\n"
-        "    El parámetro se expande al nombre del intérprete.\n\n"
+        "> Die Farben werden beim Start gewählt und später geändert.\n"
+        "> Die Liste enthält nur Namen, die nicht länger sind.\n\n"
+        "    Le fichier est créé au démarrage, et la copie reste activée.\n"
+        "    El parámetro indica el número de líneas.\n\n"
         "Vielen Dank für die schnelle Antwort.\n\n"
         "-- \nTaro Yamada <taro@example.org>\n",
         "WINDOWS-1252");
