@@ -1069,6 +1069,8 @@ private:
             // The CR before ended a line of its own.
             CharModel::Context ignored;
             next.cost += LineEndCost(next, kLoneCr) + CharCost(h, recover::kNewline, ignored);
+            if (m_bGuillemets) PairGuillemets(next, recover::kNewline);
+            if (m_bBrackets) PairBrackets(next, recover::kNewline);
             if (m_bWords) ReadWord(next, recover::kNewline, false);
             EndLine(next);
             next.a = next.b = recover::kNewline;
