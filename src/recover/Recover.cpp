@@ -332,7 +332,7 @@ public:
         m_hyps.push_back(Hyp{});
         m_hyps[0].ctx = m_lineStart;
         m_pending[0].push_back(0);
-        FindOpeningBrackets();
+        FindBrackets();
         if (m_rules.layout == Layout::SingleByte) {
             for (int b = 0; b < 256; ++b) {
                 const auto byte = static_cast<unsigned char>(b);
@@ -1070,7 +1070,7 @@ private:
             CharModel::Context ignored;
             next.cost += LineEndCost(next, kLoneCr) + CharCost(h, recover::kNewline, ignored);
             if (m_bGuillemets) PairGuillemets(next, recover::kNewline);
-            if (m_bBrackets) PairBrackets(next, recover::kNewline);
+            if (!m_bracket.empty()) PairBrackets(next, recover::kNewline);
             if (m_bWords) ReadWord(next, recover::kNewline, false);
             EndLine(next);
             next.a = next.b = recover::kNewline;
@@ -1112,7 +1112,7 @@ private:
             next.bRepairing = true;
         }
         if (m_bGuillemets) PairGuillemets(next, x.id);
-        if (m_bBrackets) PairBrackets(next, x.id);
+        if (!m_bracket.empty()) PairBrackets(next, x.id);
         if (m_bWords) ReadWord(next, x.id, !x.bLeave);
         // Every line starts afresh, as the model was trained.
         if (x.id == recover::kNewline) {
@@ -1151,7 +1151,7 @@ private:
     // into a character or a line end ("(幹)" as "(\n2)"), leaves
     // one unpaired.
     void PairBrackets(Hyp& h, CharId c) const {
-        const std::uint8_t kind = c < m_bracket.size() ? m_bracket[c] : 0;
+        const std::uint8_t kind = BracketOf(c);
         if (kind == kOpens) {
             if (h.brackets < 3) ++h.brackets;
         } else if (kind == kCloses) {
@@ -1161,7 +1161,7 @@ private:
             }
         } else if (c == recover::kNewline) {
             // Right after the bracket, kLineEndAfterOpeningCost has its say.
-            if (h.brackets > 0 && m_bracket[h.b] != kOpens) h.cost += kBracketLeftOpenCost;
+            if (h.brackets > 0 && !Opens(h.b)) h.cost += kBracketLeftOpenCost;
             h.brackets = 0;
         }
     }
@@ -1468,10 +1468,11 @@ private:
         }
     }
 
-    // The opening brackets of the encoding, a line end after which is dear.
-    // Alphabetic text is wrapped at spaces, which the model of its script
-    // learnt, and needs none. A brace ends many a line of code.
-    void FindOpeningBrackets() {
+    // The brackets of the encoding: a line end after an opening one is dear,
+    // and they pair up on a line. Alphabetic text is wrapped at spaces, which
+    // the model of its script learnt, and needs none. A brace ends many a line
+    // of code.
+    void FindBrackets() {
         // (, 「, 『, 【, 〔, [, {, 〈, 《 in full width
         std::string_view wide;
         switch (m_rules.layout) {
@@ -1494,25 +1495,23 @@ private:
             case Layout::SingleByte:
                 return;
         }
-        for (const char c : std::string_view("([")) m_opening.push_back(static_cast<CharId>(c));
-        for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
-            m_opening.push_back(IdOf(reinterpret_cast<const unsigned char*>(wide.data() + i), 2));
-        }
         // Each closes with the next character of its encoding, ASCII's [ with
         // the one after.
         m_bracket.assign(m_model.NoChar() + 1u, 0);
-        for (const CharId c : m_opening) {
+        const auto add = [&](CharId c) {
             m_bracket[c] = kOpens;
             m_bracket[c == '[' ? c + 2 : c + 1] = kCloses;
+        };
+        for (const char c : std::string_view("([")) add(static_cast<CharId>(c));
+        for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
+            add(IdOf(reinterpret_cast<const unsigned char*>(wide.data() + i), 2));
         }
     }
-    bool Opens(CharId c) const {
-        return std::find(m_opening.begin(), m_opening.end(), c) != m_opening.end();
-    }
+    std::uint8_t BracketOf(CharId c) const { return c < m_bracket.size() ? m_bracket[c] : 0; }
+    bool Opens(CharId c) const { return BracketOf(c) == kOpens; }
 
     EncodingRules m_rules;
     const CharModel& m_model;
-    std::vector<CharId> m_opening;
     // The memo of the thread that feeds the recoverer, looked up at every
     // piece: one thread may make a recoverer and another feed it.
     CostMemo* m_memo = nullptr;
@@ -1523,11 +1522,11 @@ private:
     // from ASCII. In a single-byte one every accent is such a character.
     bool m_bCountLine = m_rules.layout != Layout::SingleByte;
     bool m_bGuillemets = m_rules.script == recover::Script::Latin;
-    bool m_bBrackets = m_rules.layout != Layout::SingleByte;
     static constexpr std::uint8_t kOpens = 1;
     static constexpr std::uint8_t kCloses = 2;
-    std::vector<std::uint8_t> m_bracket;  // by character: kOpens, kCloses or 0
-    CharModel::Context m_lineStart;       // what a line starts after
+    // By character: kOpens, kCloses or 0; empty where brackets are not paired.
+    std::vector<std::uint8_t> m_bracket;
+    CharModel::Context m_lineStart;  // what a line starts after
     Offset m_boundary;
     Offset m_maxPending;
     ByteString m_in;      // the text from m_origin on
