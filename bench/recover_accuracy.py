@@ -120,10 +120,11 @@ def line_breaks(truth, got):
     return lost, made
 
 
-def run(args, data):
+def run(args, data, command=None):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     t0 = time.perf_counter()
-    out = subprocess.run([BIN] + args, input=data, capture_output=True, check=True).stdout
+    out = subprocess.run(command or [BIN] + args, input=data, capture_output=True,
+                         check=True).stdout
     wall = time.perf_counter() - t0
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
@@ -155,20 +156,25 @@ def main():
 
         # Throughput on eight copies of the text (about 1 MB), and the time
         # for one 64 KB message, start-up and model loading included.
+        # gzip -6 on the same bytes, run in turn with it, is the yardstick:
+        # the speed of a shared machine swings by up to half between runs,
+        # and a ratio to a program timed alongside swings less.
         big = stripped * 8
-        walls, cpus = [], []
+        walls, cpus, gzips = [], [], []
         for _ in range(3):
             _, wall, cpu = run(["recover", "--encoding", enc], big)
             walls.append(wall)
             cpus.append(cpu)
+            gzips.append(run([], big, ["gzip", "-6", "-c"])[2])
         message = stripped[:stripped.rfind(b"\n", 0, 65536) + 1]
         msg = [run(["recover", "--encoding", enc], message)[1] for _ in range(5)]
         speed.append((enc, len(big) / min(walls) / 1e6, len(big) / min(cpus) / 1e6,
-                      len(message), statistics.median(msg)))
+                      min(gzips) / min(cpus), len(message), statistics.median(msg)))
     print()
-    for enc, mbs, cpu_mbs, size, t in speed:
-        print(f"{enc:12} {mbs:5.2f} MB/s wall, {cpu_mbs:5.2f} MB/s cpu; "
-              f"a {size // 1024} KB message in {t:.3f} s (median of 5, process start included)")
+    for enc, mbs, cpu_mbs, ratio, size, t in speed:
+        print(f"{enc:12} {mbs:5.2f} MB/s wall, {cpu_mbs:5.2f} MB/s cpu ({ratio:.2f}x gzip -6's "
+              f"speed); a {size // 1024} KB message in {t:.3f} s (median of 5, process start "
+              f"included)")
 
 
 if __name__ == "__main__":
