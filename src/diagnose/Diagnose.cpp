@@ -1363,6 +1363,31 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             choice[k] = identity;
         }
     }
+    // A Western European text that lost its accents reads better for their
+    // recovery a few words a paragraph, too little for any one paragraph to
+    // convince. But a mail path strips a whole message: the paragraphs that
+    // read best recovered are judged together, by the margin their letters
+    // call for together.
+    {
+        double gain = 0;
+        std::size_t chars = 0;
+        std::vector<std::size_t> latin;
+        for (std::size_t k = 0; k < regions.size(); ++k) {
+            const RegionResult& rr = regions[k];
+            if (rr.chains.empty() || !rr.chains[choice[k]].steps.empty()) continue;
+            const Chain& best = rr.chains[0];
+            const double g = rr.identityCost - best.Total();
+            if (best.steps.size() != 1 || best.steps[0] != kRecoverLatin || g <= 0) continue;
+            gain += g;
+            chars += best.reading.chars;
+            latin.push_back(k);
+        }
+        if (latin.size() >= 2 &&
+            gain > kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(chars))) {
+            for (const std::size_t k : latin) choice[k] = 0;
+            accepted.push_back({std::string(kRecoverLatin)});
+        }
+    }
     // A region too short to convince on its own still follows a chain that
     // convinced elsewhere in the same message, when it reads better for it.
     for (std::size_t k = 0; k < regions.size() && !accepted.empty(); ++k) {

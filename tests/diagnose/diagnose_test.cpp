@@ -350,6 +350,25 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
         "-- \nTaro Yamada <taro@example.org>\n",
         "WINDOWS-1252");
     EXPECT_EQ(Diagnose(Strip(unmarked))[0].result, unmarked);
+
+    // A few accents a paragraph, too few for any to convince alone (each
+    // gains 5 to 9 nats against a margin of 16): the message that lost them
+    // all convinces.
+    const ByteString spread = Convert(
+        "From: Taro Yamada <taro@example.org>\n"
+        "Subject: Re: Configuration\n\n"
+        "Le fichier de configuration est lu au démarrage du service.\n"
+        "Chaque ligne définit une option et sa valeur, séparées par un signe égal.\n\n"
+        "Les lignes vides sont ignorées, ainsi que celles qui commencent par un dièse.\n"
+        "Une option inconnue provoque un message d'erreur dans le journal.\n\n"
+        "Après une modification, il faut relancer le service pour que la nouvelle valeur "
+        "soit prise en compte.\n"
+        "La commande de contrôle affiche l'état actuel.\n\n"
+        "Les droits du fichier doivent être limités à l'administrateur.\n"
+        "Sinon le service refuse de démarrer et l'indique clairement.\n\n"
+        "-- \nTaro\n",
+        "WINDOWS-1252");
+    EXPECT_EQ(Diagnose(Strip(spread))[0].result, spread);
 }
 
 // A text the size of many messages is judged a paragraph at a time, each
