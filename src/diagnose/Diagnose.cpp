@@ -1433,11 +1433,18 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             if (bAccents && !bShortRecovered && !bWordsKnown) continue;
             Reading reading = BestReading(*r);
             Chain c{steps, std::move(*r), std::move(reading)};
-            const bool bFollows =
-                bShortRecovered || bWordsKnown
-                    ? !c.reading.encoding.empty()
-                    : rr.identityCost - c.Total() >
-                          (bWholeText ? MarginFor(c, rr.identityCost) : kMargin / 2);
+            // A recovery that convinced elsewhere in the message was a whole
+            // message's stripping: a paragraph of it needs no share of its own
+            // cost as margin (a table of codes and names in capitals, stripped,
+            // gains less than a tenth), only what any reading does.
+            const double margin =
+                bRecover
+                    ? kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(c.reading.chars))
+                : bWholeText ? MarginFor(c, rr.identityCost)
+                             : kMargin / 2;
+            const bool bFollows = bShortRecovered || bWordsKnown
+                                      ? !c.reading.encoding.empty()
+                                      : rr.identityCost - c.Total() > margin;
             if (bFollows) {
                 rr.bFollower = bShortRecovered || bWordsKnown;
                 if (identity) rr.chains.push_back(std::move(*identity));

@@ -272,6 +272,24 @@ TEST(Diagnose, RecoversShortAndBlankLookingParagraphsOfAMail) {
     }
 }
 
+// A paragraph of a stripped Russian message that is mostly codes and
+// identifiers gains far less than a tenth of its cost by the recovery, as a
+// paragraph that convinces alone must; the message's other paragraph did,
+// and it follows.
+TEST(Diagnose, AParagraphOfCodesFollowsTheRecoveryOfItsMessage) {
+    const ByteString head = "From: Taro Yamada <taro@example.org>\nSubject: Re: server\n\n";
+    const ByteString body = Convert(
+        "Завтра утром мы перенесём сервер в новую комнату на втором этаже.\n"
+        "Если у вас остались открытые файлы, закройте их до конца рабочего дня.\n\n"
+        "значения (по умолчанию выключено).\n"
+        "326\t214\tD6\tЦ\tЗАГЛАВНАЯ БУКВА\n"
+        "327\t215\tD7\tВ\tЗАГЛАВНАЯ БУКВА\n"
+        "330\t216\tD8\tЬ\tЗАГЛАВНЫЙ МЯГКИЙ ЗНАК\n"
+        "с флагом O_NONBLOCK вызов возвращает EAGAIN, если данных нет\n",
+        "KOI8-R");
+    EXPECT_EQ(Diagnose(head + Strip(body))[0].result, head + body);
+}
+
 // A message whose text part lost its high bits and that carries an
 // attachment in base64: the text is recovered, the attachment, whose lines a
 // stripped text could be read into, stays, so the repair is not refused for
