@@ -357,13 +357,18 @@ bool LooksStrippedLatin(std::string_view s) { return CountLatinSigns(s).Looks();
 // The accents a Western European text lost are letters in a few words, which
 // a text model of characters barely weighs: "problhme" and "problème" read
 // alike to it. The recovery's words tell instead: how many words that
-// training never showed came back as words it did, when two in three of the
-// words the recovery changed did so; 0 otherwise.
-std::size_t WordsMadeKnown(std::string_view before, std::string_view after) {
+// training never showed came back as words it did, of how many words the
+// recovery changed.
+struct MadeKnown {
+    std::size_t known = 0;
+    std::size_t changed = 0;
+    // Evidence of its own: two in three of the changed words made known.
+    std::size_t Convincing() const { return known * 3 >= changed * 2 ? known : 0; }
+};
+MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
     using recover::CharModel;
     const CharModel& model = CharModel::BuiltIn(recover::Script::Latin);
-    std::size_t changed = 0;
-    std::size_t known = 0;
+    MadeKnown m;
     for (std::size_t i = 0; i < after.size();) {
         const auto fold = [&](char c) { return model.FoldedLetter(static_cast<unsigned char>(c)); };
         if (fold(after[i]) == CharModel::kNotLetter) {
@@ -383,13 +388,13 @@ std::size_t WordsMadeKnown(std::string_view before, std::string_view after) {
             hashBefore = CharModel::WordHash(hashBefore, b);
         }
         if (bChanged && end - i >= 2) {
-            ++changed;
+            ++m.changed;
             const bool bWasKnown = bBeforeLetters && model.WordLevel(hashBefore) >= 0;
-            if (model.WordLevel(hashAfter) >= 0 && !bWasKnown) ++known;
+            if (model.WordLevel(hashAfter) >= 0 && !bWasKnown) ++m.known;
         }
         i = end;
     }
-    return known * 3 >= changed * 2 ? known : 0;
+    return m;
 }
 
 // Words that training never showed, of which one letter with its high bit
@@ -864,7 +869,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             if (r == s) continue;
             // Western European text lost only its accents, a few letters a
             // line: the words they make known are the evidence instead.
-            std::size_t known = bAccents ? WordsMadeKnown(s, r) : 0;
+            std::size_t known = bAccents ? WordsMadeKnown(s, r).Convincing() : 0;
             if (known < 2) known = 0;  // one word alone may be chance
             if (!ChangesMuch(s, r) && known == 0) continue;
             out.push_back({std::string("recover ") + info.name,
@@ -1429,7 +1434,11 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             whole.begin = static_cast<std::size_t>(rr.region.begin);
             auto r = Apply(part, steps, whole);
             if (!r || *r == part) continue;
-            const bool bWordsKnown = bAccents && WordsMadeKnown(part, *r) > 0;
+            // Following a recovery that convinced elsewhere in the message,
+            // a paragraph needs less: one in three of the words it changed
+            // made known (German compounds and names seldom become known).
+            const MadeKnown made = bAccents ? WordsMadeKnown(part, *r) : MadeKnown{};
+            const bool bWordsKnown = made.known > 0 && made.known * 3 >= made.changed;
             if (bAccents && !bShortRecovered && !bWordsKnown) continue;
             Reading reading = BestReading(*r);
             Chain c{steps, std::move(*r), std::move(reading)};

@@ -387,6 +387,23 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
         "-- \nTaro\n",
         "WINDOWS-1252");
     EXPECT_EQ(Diagnose(Strip(spread))[0].result, spread);
+
+    // A quotation whose changed words are mostly compounds and forms
+    // training never showed (three of five made known) follows the recovery
+    // of the paragraph that convinced.
+    const ByteString quoting = Convert(
+        "From: Taro Yamada <taro@example.org>\n"
+        "Subject: Re: Configuration\n\n"
+        "Hanako wrote:\n"
+        "> Die Dateiübertragung wurde nach der Zeitüberschreitung abgebrochen.\n"
+        "> La página se generó automáticamente.\n\n"
+        "Le fichier de configuration est lu au démarrage du service, puis vérifié ligne par "
+        "ligne.\n"
+        "Chaque ligne définit une option et sa valeur, séparées par un signe égal.\n"
+        "Les lignes vides sont ignorées, ainsi que celles qui commencent par un dièse.\n\n"
+        "-- \nTaro\n",
+        "WINDOWS-1252");
+    EXPECT_EQ(Diagnose(Strip(quoting))[0].result, quoting);
 }
 
 // A text the size of many messages is judged a paragraph at a time, each
