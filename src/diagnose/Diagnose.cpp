@@ -679,12 +679,46 @@ bool LooksQpEncoded(std::string_view s) {
     return bEvidence;
 }
 
+// Whether s[i] lies in a web address ("https://..." up to a space or '>'),
+// whose bytes are ASCII by their making; `end` is where the one that i is
+// in or before ends, kept between calls for i increasing.
+bool InWebAddress(std::string_view s, std::size_t i, std::size_t& from, std::size_t& end) {
+    if (i >= end) {
+        const std::size_t at = s.find("://", i);
+        if (at == std::string_view::npos) {
+            from = end = s.size();
+            return false;
+        }
+        from = at;
+        while (from > 0 && std::isalpha(static_cast<unsigned char>(s[from - 1]))) --from;
+        end = at + 3;
+        while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end])) && s[end] != '>')
+            ++end;
+        if (from == at) from = end;  // no scheme before it
+    }
+    return i >= from && i < end;
+}
+
+// The bytes of s outside its web addresses: a line of a few characters
+// and an address is as short as its characters.
+std::size_t BytesBesideAddresses(std::string_view s) {
+    std::size_t n = 0;
+    std::size_t from = 0;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) n += !InWebAddress(s, i, from, end);
+    return n;
+}
+
 // Text that lost its high bits gets most of them back: a recovery that
 // touches only a few bytes of a text found a few odd words, not damage.
+// Web addresses, which no path strips, count for neither.
 bool ChangesMuch(std::string_view before, std::string_view after) {
     std::size_t changed = 0;
     std::size_t letters = 0;
+    std::size_t from = 0;
+    std::size_t end = 0;
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        if (InWebAddress(before, i, from, end)) continue;
         changed += before[i] != after[i];
         letters += before[i] != ' ' && before[i] != '\n' && before[i] != '\r' && before[i] != '\t';
     }
@@ -1026,8 +1060,10 @@ std::vector<Chain> Search(const ByteString& region, WholeText& whole) {
 }
 
 // Applies named steps again (for a chain found elsewhere in the message).
+// bAnyRecovery: a recovery counts however few bytes it changed, for a
+// region too short to show much (see the followers in Diagnose).
 std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::string>& steps,
-                                WholeText& whole) {
+                                WholeText& whole, bool bAnyRecovery = false) {
     ByteString cur = s;
     for (const std::string& name : steps) {
         if (name == "qp-decode") {
@@ -1047,7 +1083,8 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
                                                            : RecoverStrippedHighBits(cur, info.id);
                     // Western European text loses only its accents; what
                     // the recovery changed is judged by its words instead.
-                    if (info.id != StrippedEncoding::Windows1252 && !ChangesMuch(cur, r))
+                    if (info.id != StrippedEncoding::Windows1252 && !bAnyRecovery &&
+                        !ChangesMuch(cur, r))
                         return std::nullopt;
                     cur = std::move(r);
                     bFound = true;
@@ -1425,14 +1462,14 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             // letters: the recovery read the line with the text around it
             // and changed it only where its model was sure, so it follows
             // where the result is text at all.
-            const bool bShortRecovered = bRecover && part.size() <= kShortRegion;
+            const bool bShortRecovered = bRecover && BytesBesideAddresses(part) <= kShortRegion;
             // A paragraph of a Western European message that lost its accents
             // shows no marks of it where it has no à or ü: it follows where
             // the recovery makes its words known.
             const bool bAccents = steps.size() == 1 && steps[0] == kRecoverLatin;
             if (bWholeText && !bShortRecovered && !bAccents && !IsOdd(asIs, part)) continue;
             whole.begin = static_cast<std::size_t>(rr.region.begin);
-            auto r = Apply(part, steps, whole);
+            auto r = Apply(part, steps, whole, bShortRecovered);
             if (!r || *r == part) continue;
             // Following a recovery that convinced elsewhere in the message,
             // a paragraph needs less: one in three of the words it changed

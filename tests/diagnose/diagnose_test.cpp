@@ -272,6 +272,30 @@ TEST(Diagnose, RecoversShortAndBlankLookingParagraphsOfAMail) {
     }
 }
 
+// A line of a few characters amid ASCII (a web address, English words)
+// changes too few of its bytes for a recovery of its own, and follows the
+// recovery of the message around it.
+TEST(Diagnose, AFewCharactersAmidAsciiFollowTheRecoveryOfTheirMessage) {
+    const ByteString head = "From: Taro Yamada <taro@example.org>\nSubject: update\n\n";
+    const struct {
+        const char* encoding;
+        const char* body;
+    } cases[] = {
+        {"Big5",
+         "新的軟體套件已經上傳到伺服器，請更新後再試一次。\n"
+         "如果有問題，請回覆這封郵件。謝謝大家的幫忙。\n\n"
+         "    詳細說明請看： <https://example.org/manual/install.html>\n"},
+        {"Shift_JIS",
+         "新しい版のパッケージをサーバに上げました。更新して試してください。\n"
+         "問題があれば、このメールに返信してください。\n\n"
+         "バージョン 2.4 of the tool is now the default on every server.\n"},
+    };
+    for (const auto& c : cases) {
+        const ByteString body = Convert(std::string(c.body) + "\n-- \nTaro\n", c.encoding);
+        EXPECT_EQ(Diagnose(head + Strip(body))[0].result, head + body) << c.encoding;
+    }
+}
+
 // A paragraph of a stripped Russian message that is mostly codes and
 // identifiers gains far less than a tenth of its cost by the recovery, as a
 // paragraph that convinces alone must; the message's other paragraph did,
