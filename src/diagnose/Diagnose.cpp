@@ -1223,6 +1223,9 @@ struct RegionResult {
     // Took its chain only for following the recovery of its neighbours: how
     // much better it reads says nothing of how sure the repair is.
     bool bFollower = false;
+    // Convinced only with the other paragraphs of its message that lost
+    // their accents (see Diagnose): how much better they read together.
+    std::optional<double> jointGain;
 };
 
 // ROT13 and recovery rewrite every letter: real damage of that kind reads
@@ -1338,7 +1341,8 @@ Diagnosis Assemble(const ByteString& text, const std::vector<RegionResult>& regi
         d.linesAffected +=
             CountLines(std::string_view(c.bytes).substr(pre, c.bytes.size() - suf - pre));
         d.result += c.bytes;
-        if (!rr.bFollower) minGain = std::min(minGain, rr.identityCost - c.Total());
+        if (!rr.bFollower)
+            minGain = std::min(minGain, rr.jointGain.value_or(rr.identityCost - c.Total()));
     }
     if (!bAny) {
         d.confidence = 1;
@@ -1426,7 +1430,10 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         }
         if (latin.size() >= 2 &&
             gain > kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(chars))) {
-            for (const std::size_t k : latin) choice[k] = 0;
+            for (const std::size_t k : latin) {
+                choice[k] = 0;
+                regions[k].jointGain = gain;
+            }
             accepted.push_back({std::string(kRecoverLatin)});
         }
     }

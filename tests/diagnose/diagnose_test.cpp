@@ -410,7 +410,10 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
         "Sinon le service refuse de démarrer et l'indique clairement.\n\n"
         "-- \nTaro\n",
         "WINDOWS-1252");
-    EXPECT_EQ(Diagnose(Strip(spread))[0].result, spread);
+    const Diagnosis together = Diagnose(Strip(spread))[0];
+    EXPECT_EQ(together.result, spread);
+    // As sure as the paragraphs are together, not as the least of them.
+    EXPECT_GT(together.confidence, 0.5);
 
     // A quotation whose changed words are mostly compounds and forms
     // training never showed (three of five made known) follows the recovery

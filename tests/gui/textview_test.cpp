@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <chrono>
 #include <random>
 
@@ -722,6 +723,31 @@ TEST_F(ViewFixture, CaretStaysInViewWhenTheDisplayEncodingChanges) {
         EXPECT_TRUE(view.viewport()->rect().intersects(view.caretRect()))
             << DisplayCodecName(codec).toStdString();
         EXPECT_EQ(view.selection().start, 2990);
+    }
+}
+
+// A caret brought into sight before the view is shown (a dialog's preview,
+// filled before the dialog opens and lays it out) is brought there again
+// once the view has its size: a few words into a line, the line's start
+// stays in sight.
+TEST(View, CaretBroughtIntoSightBeforeTheViewIsShown) {
+    for (const Offset at : {30, 1900}) {
+        ByteDocument doc;
+        ASSERT_TRUE(doc.setBytes(ByteString(30, 'a') + ByteString(2000, 'b')));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new ByteTextView(&window);  // not laid out yet: a child's first size
+        layout->addWidget(view);
+        view->setDocument(&doc);
+        view->setSelection(at, at);
+        view->ensureCaretVisible();
+        window.resize(600, 300);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(view->viewport()->rect().intersects(view->caretRect())) << at;
+        if (at == 30) {
+            EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+        }
     }
 }
 

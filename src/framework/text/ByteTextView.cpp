@@ -261,6 +261,9 @@ Offset ByteTextView::offsetAt(QPoint point) const {
 }
 
 void ByteTextView::ensureCaretVisible() {
+    // Before it is shown the viewport may not have its width yet: the caret
+    // is brought into sight again once it is shown, from the line's start.
+    m_bCaretSightPending = !isVisible();
     const Offset line = m_document->lineOf(m_caret);
     const int visible = VisibleLines(viewport(), d->metrics->lineHeight());
     QScrollBar* v = verticalScrollBar();
@@ -695,6 +698,15 @@ void ByteTextView::timerEvent(QTimerEvent* event) {
 void ByteTextView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+}
+
+void ByteTextView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (!m_bCaretSightPending) return;
+    // Scrolled for a narrower viewport, a caret a few words into a line
+    // would keep the line's start out of sight.
+    horizontalScrollBar()->setValue(0);
+    ensureCaretVisible();
 }
 
 void ByteTextView::scrollContentsBy(int, int) {

@@ -115,6 +115,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -168,6 +169,9 @@ private:
     bool m_vBarShown = true;
     bool m_readOnly = false;
     Offset m_leadLines = 0;      // room scrolled open before the first line
+    // The caret was to be brought into sight before the view had a size to
+    // scroll within: done once it is shown.
+    bool m_bCaretSightPending = false;
     std::unique_ptr<Private> d;  // layout cache, fonts, preedit, drag state
 };
 
