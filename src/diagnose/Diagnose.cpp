@@ -397,6 +397,28 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
     return m;
 }
 
+// Whether all a recovery of accents changed is guillemets, paired on their
+// lines ("(;numbered+)" as "(»numbered«)"): a pair is as telling as a word
+// made known, as no stripped text pairs ';' and '+' so by chance.
+bool OnlyPairedGuillemets(std::string_view before, std::string_view after) {
+    int open = 0;
+    int close = 0;
+    bool bAny = false;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        const auto c = static_cast<unsigned char>(after[i]);
+        if (before[i] != after[i]) {
+            if (c != 0xAB && c != 0xBB) return false;
+            ++(c == 0xAB ? open : close);
+            bAny = true;
+        }
+        if (c == '\n' || i + 1 == after.size()) {
+            if (open != close) return false;
+            open = close = 0;
+        }
+    }
+    return bAny;
+}
+
 // Words that training never showed, of which one letter with its high bit
 // set makes one it did: "difaut" défaut, "enthdlt" enthält, "parametro"
 // parámetro. Stripped Western European text is full of them where it shows
@@ -1482,7 +1504,9 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             // a paragraph needs less: one in three of the words it changed
             // made known (German compounds and names seldom become known).
             const MadeKnown made = bAccents ? WordsMadeKnown(part, *r) : MadeKnown{};
-            const bool bWordsKnown = made.known > 0 && made.known * 3 >= made.changed;
+            const bool bWordsKnown =
+                (made.known > 0 && made.known * 3 >= made.changed) ||
+                (bAccents && made.changed == 0 && OnlyPairedGuillemets(part, *r));
             if (bAccents && !bShortRecovered && !bWordsKnown) continue;
             Reading reading = BestReading(*r);
             Chain c{steps, std::move(*r), std::move(reading)};

@@ -415,22 +415,27 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
     // As sure as the paragraphs are together, not as the least of them.
     EXPECT_GT(together.confidence, 0.5);
 
-    // A quotation whose changed words are mostly compounds and forms
-    // training never showed (three of five made known) follows the recovery
-    // of the paragraph that convinced.
-    const ByteString quoting = Convert(
-        "From: Taro Yamada <taro@example.org>\n"
-        "Subject: Re: Configuration\n\n"
-        "Hanako wrote:\n"
-        "> Die Dateiübertragung wurde nach der Zeitüberschreitung abgebrochen.\n"
-        "> La página se generó automáticamente.\n\n"
-        "Le fichier de configuration est lu au démarrage du service, puis vérifié ligne par "
-        "ligne.\n"
-        "Chaque ligne définit une option et sa valeur, séparées par un signe égal.\n"
-        "Les lignes vides sont ignorées, ainsi que celles qui commencent par un dièse.\n\n"
-        "-- \nTaro\n",
-        "WINDOWS-1252");
-    EXPECT_EQ(Diagnose(Strip(quoting))[0].result, quoting);
+    // Paragraphs that follow the recovery of the one that convinced: a
+    // quotation whose changed words are mostly compounds and forms training
+    // never showed (three of five made known), and one whose only accents
+    // were a pair of guillemets (";fertig+").
+    for (const char* other :
+         {"Hanako wrote:\n"
+          "> Die Dateiübertragung wurde nach der Zeitüberschreitung abgebrochen.\n"
+          "> La página se generó automáticamente.\n",
+          "Das Programm schreibt »fertig« in das Protokoll, sobald es endet.\n"}) {
+        const ByteString mail = Convert(
+            std::string("From: Taro Yamada <taro@example.org>\n"
+                        "Subject: Re: Configuration\n\n") +
+                other +
+                "\nLe fichier de configuration est lu au démarrage du service, puis vérifié "
+                "ligne par ligne.\n"
+                "Chaque ligne définit une option et sa valeur, séparées par un signe égal.\n"
+                "Les lignes vides sont ignorées, ainsi que celles qui commencent par un "
+                "dièse.\n\n-- \nTaro\n",
+            "WINDOWS-1252");
+        EXPECT_EQ(Diagnose(Strip(mail))[0].result, mail) << other;
+    }
 }
 
 // A text the size of many messages is judged a paragraph at a time, each
