@@ -65,6 +65,11 @@ constexpr std::size_t kLettersPerLatinSign = 400;
 // What a word that a recovery of accents made known is worth, in nats: about
 // what the recovery's own model gives a word seen in training.
 constexpr double kKnownWordEvidence = 6.0;
+// What a row of a character set's table that stripping left its mark on
+// (see StrippedCodeRows) is worth, in nats: it proves the stripping, well
+// beyond the 7 nats or so that its recovered character, alone between tabs,
+// costs the text model.
+constexpr double kCodeRowEvidence = 20.0;
 // The recovery of Western European text, which lost only its accents.
 constexpr std::string_view kRecoverLatin = "recover windows-1252";
 
@@ -395,6 +400,26 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
         i = end;
     }
     return m;
+}
+
+// Rows of a table of a character set whose code is of a byte beyond ASCII
+// and whose character is that byte without its high bit ("365 245 F5 u"):
+// no text writes such a row, and stripping makes one of every row of the
+// table's upper half. Each tells that its line was stripped, where its
+// recovered character, alone between tabs, reads worse to the text model.
+std::size_t StrippedCodeRows(std::string_view s) {
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t nl = s.find('\n', i);
+        const std::size_t end = nl == std::string_view::npos ? s.size() : nl;
+        const std::string_view line = s.substr(i, end - i);
+        if (const auto row = ReadCodeTableRow(line);
+            row && row->code >= 0x80 && row->at < line.size() &&
+            static_cast<unsigned char>(line[row->at]) == (row->code & 0x7F))
+            ++rows;
+        i = end + 1;
+    }
+    return rows;
 }
 
 // Whether all a recovery of accents changed is guillemets, paired on their
@@ -917,6 +942,7 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             std::count_if(s.begin(), s.end(), [](char c) { return c != '\n' && c != '\r'; }));
     };
     if ((bStripped || bLatin) && !bOtherDamage && last.empty() && textBytes() >= kMinStrippedText) {
+        const std::size_t rows = StrippedCodeRows(s);
         for (const StrippedEncodingInfo* worth : whole.Worth(s)) {
             const StrippedEncodingInfo& info = *worth;
             const bool bAccents = info.id == StrippedEncoding::Windows1252 && bLatin;
@@ -927,13 +953,19 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             // line: the words they make known are the evidence instead.
             std::size_t known = bAccents ? WordsMadeKnown(s, r).Convincing() : 0;
             if (known < 2) known = 0;  // one word alone may be chance
-            if (!ChangesMuch(s, r) && known == 0) continue;
+            // The tables of a single-byte character set are read by the
+            // recovery of one.
+            const bool bSingleByte =
+                info.id == StrippedEncoding::Windows1252 || info.id == StrippedEncoding::Koi8R;
+            const std::size_t tableRows = bSingleByte ? rows : 0;
+            if (!ChangesMuch(s, r) && known == 0 && tableRows == 0) continue;
             out.push_back({std::string("recover ") + info.name,
                            std::move(r),
                            nullptr,
                            {info.icuName},
                            false,
-                           kKnownWordEvidence * static_cast<double>(known)});
+                           kKnownWordEvidence * static_cast<double>(known) +
+                               kCodeRowEvidence * static_cast<double>(tableRows)});
         }
     }
     const bool bPairs = high > 0 && HasMisreadPair(s);

@@ -508,7 +508,7 @@ private:
         MarkDataTokens(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
-            if (const auto cell = CodeTableCell(text)) {
+            if (const auto cell = ReadCodeTableRow(text)) {
                 // The codes are ASCII by their making ("FE" is not "фе").
                 mark(from + cell->codes, from + cell->at);
                 const unsigned char b = static_cast<unsigned char>(text[cell->at]);
@@ -573,53 +573,6 @@ private:
                 m_bDataLine = text.size() >= kDataLine;
             }
         }
-    }
-    // A row of a table of a character set ("302\t194\tC2\tÂ\tLATIN CAPITAL
-    // LETTER A WITH CIRCUMFLEX"): its code in octal, decimal and hexadecimal,
-    // all three alike, then the character alone. The code tells whether the
-    // character was ASCII, where the letters around tell nothing.
-    struct CodeCell {
-        std::size_t codes;  // where the codes start, in the line
-        std::size_t at;     // of the character
-        unsigned int code;  // the byte it was
-    };
-    static std::optional<CodeCell> CodeTableCell(std::string_view text) {
-        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-        std::size_t i = 0;
-        while (i < text.size() && (blank(text[i]) || text[i] == '>')) ++i;  // quoted in a reply
-        const auto field = [&]() {
-            while (i < text.size() && blank(text[i])) ++i;
-            const std::size_t start = i;
-            while (i < text.size() && !blank(text[i])) ++i;
-            return std::pair{start, text.substr(start, i - start)};
-        };
-        const auto number = [](std::string_view digits, unsigned int base) {
-            unsigned int value = 0;
-            for (const char c : digits) {
-                const unsigned int d = c >= '0' && c <= '9'   ? c - '0'
-                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                              : 16;
-                if (d >= base) return 256u;
-                value = value * base + d;
-            }
-            return value;
-        };
-        const auto [octAt, oct] = field();
-        const auto [decAt, dec] = field();
-        const auto [hexAt, hex] = field();
-        if (oct.size() != 3 || dec.empty() || dec.size() > 3 || hex.size() != 2)
-            return std::nullopt;
-        const unsigned int code = number(hex, 16);
-        if (code > 255 || number(oct, 8) != code || number(dec, 10) != code) return std::nullopt;
-        // Between tabs the character may be one that stripping made a space
-        // or a tab (0xA0, 0x89).
-        if (i + 2 < text.size() && text[i] == '\t' && text[i + 2] == '\t') {
-            return CodeCell{octAt, i + 1, code};
-        }
-        const auto [at, cell] = field();
-        if (cell.size() != 1) return std::nullopt;
-        return CodeCell{octAt, at, code};
     }
     // Mail addresses, ASCII by their making, whose letters stripped accents or
     // characters could also be ("felix@giraffe.org" is not "géraffe"):
@@ -1633,6 +1586,44 @@ ToolKind ToolOf(StrippedEncoding encoding) {
         default:
             return ToolKind::General;
     }
+}
+
+std::optional<CodeTableRow> ReadCodeTableRow(std::string_view line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t i = 0;
+    while (i < line.size() && (blank(line[i]) || line[i] == '>')) ++i;  // quoted in a reply
+    const auto field = [&]() {
+        while (i < line.size() && blank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !blank(line[i])) ++i;
+        return std::pair{start, line.substr(start, i - start)};
+    };
+    const auto number = [](std::string_view digits, unsigned int base) {
+        unsigned int value = 0;
+        for (const char c : digits) {
+            const unsigned int d = c >= '0' && c <= '9'   ? c - '0'
+                                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                          : 16;
+            if (d >= base) return 256u;
+            value = value * base + d;
+        }
+        return value;
+    };
+    const auto [octAt, oct] = field();
+    const auto [decAt, dec] = field();
+    const auto [hexAt, hex] = field();
+    if (oct.size() != 3 || dec.empty() || dec.size() > 3 || hex.size() != 2) return std::nullopt;
+    const unsigned int code = number(hex, 16);
+    if (code > 255 || number(oct, 8) != code || number(dec, 10) != code) return std::nullopt;
+    // Between tabs the character may be one that stripping made a space or a
+    // tab (0xA0, 0x89).
+    if (i + 2 < line.size() && line[i] == '\t' && line[i + 2] == '\t') {
+        return CodeTableRow{octAt, i + 1, code};
+    }
+    const auto [at, cell] = field();
+    if (cell.size() != 1) return std::nullopt;
+    return CodeTableRow{octAt, at, code};
 }
 
 ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding) {

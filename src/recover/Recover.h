@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,17 @@ std::span<const StrippedEncodingInfo> StrippedEncodings();
 const StrippedEncodingInfo& InfoOf(StrippedEncoding encoding);
 
 ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding);
+
+// A row of a table of a character set ("302\t194\tC2\tÂ\tLATIN CAPITAL LETTER
+// A WITH CIRCUMFLEX", also quoted "> "): its code in octal, decimal and
+// hexadecimal, all three alike, then the character alone. The code tells
+// whether the character was ASCII, where the letters around tell nothing.
+struct CodeTableRow {
+    std::size_t codes;  // where the codes start, in the line
+    std::size_t at;     // of the character
+    unsigned int code;  // the byte it was
+};
+std::optional<CodeTableRow> ReadCodeTableRow(std::string_view line);
 
 // What the model prefers at one offset, in the terms of the tool window.
 struct PreferredReading {

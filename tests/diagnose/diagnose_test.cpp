@@ -438,6 +438,22 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
     }
 }
 
+// A table of the upper half of a character set, stripped ("365 245 F5 u"):
+// no text writes such rows, and the recovered characters, alone between
+// tabs, read worse to the text model than the letters they were left as.
+TEST(Diagnose, RecoversATableOfACharacterSetByItsCodes) {
+    const ByteString text = Convert(
+        "From: a@example.org\nSubject: table\n\n"
+        "The upper half of the table:\n\n"
+        "340\t224\tE0\tà\tLATIN SMALL LETTER A WITH GRAVE\n"
+        "351\t233\tE9\té\tLATIN SMALL LETTER E WITH ACUTE\n"
+        "365\t245\tF5\tõ\tLATIN SMALL LETTER O WITH TILDE\n"
+        "247\t167\tA7\t§\tSECTION SIGN\n"
+        "304\t196\tC4\tÄ\tLATIN CAPITAL LETTER A WITH DIAERESIS\n",
+        "WINDOWS-1252");
+    EXPECT_EQ(Diagnose(Strip(text))[0].result, text);
+}
+
 // A text the size of many messages is judged a paragraph at a time, each
 // in its own script, whatever came before it.
 TEST(Diagnose, RecoversEachParagraphOfALongTextInItsScript) {
