@@ -726,46 +726,59 @@ bool LooksQpEncoded(std::string_view s) {
     return bEvidence;
 }
 
-// Whether s[i] lies in a web address ("https://..." up to a space or '>'),
-// whose bytes are ASCII by their making; `end` is where the one that i is
-// in or before ends, kept between calls for i increasing.
-bool InWebAddress(std::string_view s, std::size_t i, std::size_t& from, std::size_t& end) {
-    if (i >= end) {
-        const std::size_t at = s.find("://", i);
-        if (at == std::string_view::npos) {
-            from = end = s.size();
-            return false;
+// The stretches of s that are ASCII by their making, which no path strips
+// and which read the same either way: web addresses ("https://..." up to a
+// space or '>') and file paths ("/proc/sys/...", a word that starts with '/'
+// and holds another, up to a space, ')' or '>').
+std::vector<std::pair<std::size_t, std::size_t>> AsciiByMaking(std::string_view s) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    const auto endOf = [&](std::size_t i) {
+        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '>' &&
+               s[i] != ')')
+            ++i;
+        return i;
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        const bool bWordStart = i == 0 || std::isspace(static_cast<unsigned char>(s[i - 1])) ||
+                                s[i - 1] == '(' || s[i - 1] == '<';
+        std::size_t end = i;
+        if (s.compare(i, 3, "://") == 0) {
+            std::size_t from = i;
+            while (from > 0 && std::isalpha(static_cast<unsigned char>(s[from - 1]))) --from;
+            if (from < i) {
+                end = endOf(i + 3);
+                if (!spans.empty() && spans.back().second > from) from = spans.back().second;
+                spans.emplace_back(from, end);
+            }
+        } else if (s[i] == '/' && bWordStart) {
+            end = endOf(i + 1);
+            if (std::string_view(s.data() + i + 1, end - i - 1).find('/') != std::string_view::npos)
+                spans.emplace_back(i, end);
         }
-        from = at;
-        while (from > 0 && std::isalpha(static_cast<unsigned char>(s[from - 1]))) --from;
-        end = at + 3;
-        while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end])) && s[end] != '>')
-            ++end;
-        if (from == at) from = end;  // no scheme before it
+        i = std::max(end, i + 1);
     }
-    return i >= from && i < end;
+    return spans;
 }
 
-// The bytes of s outside its web addresses: a line of a few characters
-// and an address is as short as its characters.
+// The bytes of s outside what is ASCII by its making: a line of a few
+// characters and an address is as short as its characters.
 std::size_t BytesBesideAddresses(std::string_view s) {
-    std::size_t n = 0;
-    std::size_t from = 0;
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) n += !InWebAddress(s, i, from, end);
+    std::size_t n = s.size();
+    for (const auto& [from, to] : AsciiByMaking(s)) n -= to - from;
     return n;
 }
 
 // Text that lost its high bits gets most of them back: a recovery that
 // touches only a few bytes of a text found a few odd words, not damage.
-// Web addresses, which no path strips, count for neither.
+// Addresses and paths, which no mail path strips, count for neither.
 bool ChangesMuch(std::string_view before, std::string_view after) {
     std::size_t changed = 0;
     std::size_t letters = 0;
-    std::size_t from = 0;
-    std::size_t end = 0;
+    const auto spans = AsciiByMaking(before);
+    auto span = spans.begin();
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
-        if (InWebAddress(before, i, from, end)) continue;
+        while (span != spans.end() && span->second <= i) ++span;
+        if (span != spans.end() && i >= span->first) continue;
         changed += before[i] != after[i];
         letters += before[i] != ' ' && before[i] != '\n' && before[i] != '\r' && before[i] != '\t';
     }

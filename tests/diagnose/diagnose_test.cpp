@@ -272,7 +272,8 @@ TEST(Diagnose, RecoversShortAndBlankLookingParagraphsOfAMail) {
     }
 }
 
-// A line of a few characters amid ASCII (a web address, English words)
+// A line of a few characters amid ASCII (a web address, a file's path,
+// English words)
 // changes too few of its bytes for a recovery of its own, and follows the
 // recovery of the message around it.
 TEST(Diagnose, AFewCharactersAmidAsciiFollowTheRecoveryOfTheirMessage) {
@@ -289,6 +290,10 @@ TEST(Diagnose, AFewCharactersAmidAsciiFollowTheRecoveryOfTheirMessage) {
          "新しい版のパッケージをサーバに上げました。更新して試してください。\n"
          "問題があれば、このメールに返信してください。\n\n"
          "バージョン 2.4 of the tool is now the default on every server.\n"},
+        {"KOI8-R",
+         "Завтра утром мы перенесём сервер в новую комнату на втором этаже.\n"
+         "Если у вас остались открытые файлы, закройте их до конца рабочего дня.\n\n"
+         "    /var/lib/example/cache/state_cache_file_name.db (по умолчанию)\n"},
     };
     for (const auto& c : cases) {
         const ByteString body = Convert(std::string(c.body) + "\n-- \nTaro\n", c.encoding);
