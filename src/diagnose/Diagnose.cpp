@@ -964,8 +964,10 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             if (r == s) continue;
             // Western European text lost only its accents, a few letters a
             // line: the words they make known are the evidence instead.
-            std::size_t known = bAccents ? WordsMadeKnown(s, r).Convincing() : 0;
-            if (known < 2) known = 0;  // one word alone may be chance
+            // One word made known may be chance, and its evidence alone
+            // does not reach a paragraph's margin; with the other
+            // paragraphs of the message it counts (see Diagnose).
+            const std::size_t known = bAccents ? WordsMadeKnown(s, r).Convincing() : 0;
             // The tables of a single-byte character set are read by the
             // recovery of one.
             const bool bSingleByte =

@@ -419,6 +419,21 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
     EXPECT_EQ(together.result, spread);
     // As sure as the paragraphs are together, not as the least of them.
     EXPECT_GT(together.confidence, 0.5);
+    // Paragraphs that each make a single word known.
+    const ByteString single = Convert(
+        "From: Taro Yamada <taro@example.org>\n"
+        "Subject: Re: server\n\n"
+        "Hanako wrote:\n"
+        "> La prueba de carga terminó sin errores en la red interna\n"
+        ">\n"
+        ">> Die Werte »low« und »high« sind die einzigen zwei Stufen\n\n"
+        "la tabla crece de 10 a 20 filas (en línea con el uso real del sistema\n\n"
+        "si la red no responde, el cliente espera y vuelve a intentarlo luego\n\n"
+        "le serveur répond sur le port 8080 par défaut, sauf avis contraire\n"
+        "El valor de conexión se guarda en el archivo de estado\n\n"
+        "-- \nTaro Yamada <taro@example.org>\n",
+        "WINDOWS-1252");
+    EXPECT_EQ(Diagnose(Strip(single))[0].result, single);
 
     // Paragraphs that follow the recovery of the one that convinced: a
     // quotation whose changed words are mostly compounds and forms training
