@@ -1595,7 +1595,12 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
              ++i) {
             if (i == choice[pivot]) continue;
             alt[pivot] = i;
-            out.push_back(Assemble(text, regions, alt));
+            // A paragraph that followed a chain may hold the same chain of its
+            // own too: an alternative that gives the same text is none.
+            Diagnosis d = Assemble(text, regions, alt);
+            if (std::none_of(out.begin(), out.end(),
+                             [&](const Diagnosis& o) { return o.result == d.result; }))
+                out.push_back(std::move(d));
         }
     }
     if (!out.front().steps.empty()) {

@@ -316,7 +316,13 @@ TEST(Diagnose, AParagraphOfCodesFollowsTheRecoveryOfItsMessage) {
         "330\t216\tD8\tЬ\tЗАГЛАВНЫЙ МЯГКИЙ ЗНАК\n"
         "с флагом O_NONBLOCK вызов возвращает EAGAIN, если данных нет\n",
         "KOI8-R");
-    EXPECT_EQ(Diagnose(head + Strip(body))[0].result, head + body);
+    const std::vector<Diagnosis> d = Diagnose(head + Strip(body));
+    EXPECT_EQ(d[0].result, head + body);
+    // The paragraph that followed holds a recovery of its own as well: the
+    // alternatives offer each text once.
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(d[i].result, d[j].result) << j << ", " << i;
+    }
 }
 
 // A message whose text part lost its high bits and that carries an
