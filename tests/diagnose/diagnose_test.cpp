@@ -433,7 +433,7 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
         "> La prueba de carga terminó sin errores en la red interna\n"
         ">\n"
         ">> Die Werte »low« und »high« sind die einzigen zwei Stufen\n\n"
-        "la tabla crece de 10 a 20 filas (en línea con el uso real del sistema\n\n"
+        "cada línea de la tabla corresponde a un usuario del sistema\n\n"
         "si la red no responde, el cliente espera y vuelve a intentarlo luego\n\n"
         "le serveur répond sur le port 8080 par défaut, sauf avis contraire\n"
         "El valor de conexión se guarda en el archivo de estado\n\n"
