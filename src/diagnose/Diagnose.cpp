@@ -1621,6 +1621,12 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         }
     }
     if (out.size() > std::max<std::size_t>(maxAlternatives, 1)) out.resize(maxAlternatives);
+    // The alternatives read worse than the first: none is surer than what
+    // the first leaves open. (Each one's own confidence is that of its least
+    // convincing paragraph, and leaving out one that gained little made an
+    // alternative look surer than the first.)
+    for (std::size_t i = 1; i < out.size(); ++i)
+        out[i].confidence = std::min(out[i].confidence, 1 - out.front().confidence);
     return out;
 }
 

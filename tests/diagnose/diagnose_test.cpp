@@ -319,9 +319,13 @@ TEST(Diagnose, AParagraphOfCodesFollowsTheRecoveryOfItsMessage) {
     const std::vector<Diagnosis> d = Diagnose(head + Strip(body));
     EXPECT_EQ(d[0].result, head + body);
     // The paragraph that followed holds a recovery of its own as well: the
-    // alternatives offer each text once.
+    // alternatives offer each text once, none surer than the first leaves
+    // room for (recovering the first paragraph alone was 100%).
     for (std::size_t i = 0; i < d.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(d[i].result, d[j].result) << j << ", " << i;
+        if (i > 0) {
+            EXPECT_LE(d[0].confidence + d[i].confidence, 1.0 + 1e-9) << i;
+        }
     }
 }
 
