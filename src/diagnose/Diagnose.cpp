@@ -62,6 +62,10 @@ constexpr std::size_t kShortRegion = 64;
 // At most this many letters of Western European text per mark its lost
 // accents left (à, ü, ¿, ¡ are far more common).
 constexpr std::size_t kLettersPerLatinSign = 400;
+// How much more often a word must have been seen in training than what
+// stripping left of it, to count as made known: ten times (levels are 16
+// ln(count)).
+constexpr int kMuchCommoner = 37;
 // What a word that a recovery of accents made known is worth, in nats: about
 // what the recovery's own model gives a word seen in training.
 constexpr double kKnownWordEvidence = 6.0;
@@ -394,8 +398,11 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
         }
         if (bChanged && end - i >= 2) {
             ++m.changed;
-            const bool bWasKnown = bBeforeLetters && model.WordLevel(hashBefore) >= 0;
-            if (model.WordLevel(hashAfter) >= 0 && !bWasKnown) ++m.known;
+            // A word seen far more often than what stripping left of it
+            // ("gráfico" and "grafico") counts as made known too.
+            const int was = bBeforeLetters ? model.WordLevel(hashBefore) : -1;
+            const int is = model.WordLevel(hashAfter);
+            if (is >= 0 && (was < 0 || is >= was + kMuchCommoner)) ++m.known;
         }
         i = end;
     }

@@ -447,13 +447,15 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
 
     // Paragraphs that follow the recovery of the one that convinced: a
     // quotation whose changed words are mostly compounds and forms training
-    // never showed (three of five made known), and one whose only accents
-    // were a pair of guillemets (";fertig+").
+    // never showed (three of five made known), one whose only accents were a
+    // pair of guillemets (";fertig+"), and one whose only word changed was
+    // seen without its accent too, if far less often ("grafico").
     for (const char* other :
          {"Hanako wrote:\n"
           "> Die Dateiübertragung wurde nach der Zeitüberschreitung abgebrochen.\n"
           "> La página se generó automáticamente.\n",
-          "Das Programm schreibt »fertig« in das Protokoll, sobald es endet.\n"}) {
+          "Das Programm schreibt »fertig« in das Protokoll, sobald es endet.\n",
+          "El gráfico muestra la carga de la red durante toda la semana pasada\n"}) {
         const ByteString mail = Convert(
             std::string("From: Taro Yamada <taro@example.org>\n"
                         "Subject: Re: Configuration\n\n") +
