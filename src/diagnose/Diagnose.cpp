@@ -421,8 +421,8 @@ std::size_t StrippedCodeRows(std::string_view s) {
         const std::size_t end = nl == std::string_view::npos ? s.size() : nl;
         const std::string_view line = s.substr(i, end - i);
         if (const auto row = ReadCodeTableRow(line);
-            row && row->code >= 0x80 && row->at < line.size() &&
-            static_cast<unsigned char>(line[row->at]) == (row->code & 0x7F))
+            row && row->at < line.size() &&
+            row->StrippedTo(static_cast<unsigned char>(line[row->at])))
             ++rows;
         i = end + 1;
     }

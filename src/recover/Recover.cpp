@@ -514,7 +514,7 @@ private:
                 const unsigned char b = static_cast<unsigned char>(text[cell->at]);
                 if (cell->code == b) {
                     mark(from + cell->at, from + cell->at + 1);
-                } else if (cell->code == (b | 0x80) || (cell->code >= 0x80 && b != '?')) {
+                } else if (cell->StrippedTo(b) || (cell->code >= 0x80 && b != '?')) {
                     // Not ASCII, in whatever character set the table is of
                     // (ISO 8859-5's C6 is Ц, in KOI8-R E3): in the text's own,
                     // then, a byte with its high bit. A '?' may be what stood

@@ -54,6 +54,9 @@ struct CodeTableRow {
     std::size_t codes;  // where the codes start, in the line
     std::size_t at;     // of the character
     unsigned int code;  // the byte it was
+    // Whether b, the character as the row shows it, is that byte without its
+    // high bit: the row was stripped ("365 245 F5 u").
+    bool StrippedTo(unsigned char b) const { return code >= 0x80 && b == (code & 0x7F); }
 };
 std::optional<CodeTableRow> ReadCodeTableRow(std::string_view line);
 
