@@ -9,7 +9,9 @@ message is given to `recover` (told the encoding) and to `auto`.
 
 Reported per encoding: messages that came back exactly, lines right, and
 the lines right by their kind (plain, quoted, indented, layout: header
-fields, attribution, rule, signature and the attachment).
+fields, attribution, rule, signature and the attachment). Then short
+messages (a few short paragraphs) through `auto`: how many it found damaged
+and how many it undid exactly.
 
     bench/mail_accuracy.py [path/to/skarvel-repair] [corpus folder] [encoding...]
 """
@@ -32,6 +34,7 @@ SETS = [("euc-jp", "euc_jp", "ja_dev_utf8.txt"), ("shift_jis", "shift_jis", "ja_
         ("big5", "big5", "multi/zh_tw_dev.txt"), ("koi8-r", "koi8_r", "multi/ru_dev.txt"),
         ("windows-1252", "cp1252", "multi/latin_dev.txt")]
 MESSAGES = 40
+SHORT_MESSAGES = 60
 
 
 def sentences(codec, name):
@@ -75,13 +78,46 @@ def message(rng, lines):
     return out
 
 
+def chosen_sets():
+    """(encoding, its sentences) of each set asked for, all when none was."""
+    for enc, codec, name in SETS:
+        if not ONLY or enc in ONLY:
+            yield enc, sentences(codec, name)
+
+
+def short_message(rng, lines):
+    """A short message: one to three paragraphs of one or two short
+    sentences each (a greeting, a question, thanks), none long enough to
+    tell the damage alone."""
+    short = [line for line in lines if 8 <= len(line) <= 90]
+    out = [b"From: Lin <lin@example.org>", b"To: dev@example.org", b"Subject: question", b""]
+    for _ in range(rng.randint(1, 3)):
+        out += [rng.choice(short) for _ in range(rng.randint(1, 2))]
+        out.append(b"")
+    out += [b"-- ", b"Lin"]
+    return b"\n".join(out) + b"\n"
+
+
+def short_messages():
+    """How often `auto` finds the damage of a short stripped message, and
+    undoes it exactly."""
+    print(f"\nShort messages ({SHORT_MESSAGES} an encoding), through auto")
+    print(f"{'encoding':13} {'found':>9} {'exact':>9}")
+    for enc, lines in chosen_sets():
+        rng = random.Random(11)
+        found = exact = 0
+        for _ in range(SHORT_MESSAGES):
+            truth = short_message(rng, lines)
+            stripped = bytes(b & 0x7F for b in truth)
+            got = subprocess.run([BIN, "auto"], input=stripped, capture_output=True, check=True).stdout
+            found += got != stripped
+            exact += got == truth
+        print(f"{enc:13} {found:4}/{SHORT_MESSAGES:<4} {exact:4}/{SHORT_MESSAGES:<4}")
+
+
 def main():
     print(f"{'encoding':13} {'method':8} {'messages':>9} {'lines':>8}   by kind")
-    for enc, codec, name in SETS:
-        if ONLY and enc not in ONLY:
-            continue
-        lines = sentences(codec, name)
-        rng = random.Random(7)
+    for enc, lines in chosen_sets():
         for method in ("recover", "auto"):
             rng = random.Random(7)
             exact = 0
@@ -109,3 +145,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    short_messages()

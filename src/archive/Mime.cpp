@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/MimeBoundary.h"
+
 namespace skarvel::archive {
 
 namespace {
@@ -17,19 +19,6 @@ std::string LowerCopy(std::string_view s) {
 std::string_view TrimLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     return line;
-}
-
-// The boundary parameter of a Content-Type value, quoted or not.
-std::string_view BoundaryOf(std::string_view value, const std::string& lower) {
-    const std::size_t at = lower.find("boundary=");
-    if (at == std::string::npos) return {};
-    std::string_view b = value.substr(at + 9);
-    if (!b.empty() && b.front() == '"') {
-        b.remove_prefix(1);
-        return b.substr(0, b.find('"'));
-    }
-    const std::size_t end = b.find_first_of(" \t;\r\n");
-    return b.substr(0, end);
 }
 
 }  // namespace
@@ -55,14 +44,14 @@ std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
         which = TransferEncoding::QuotedPrintable;
         return lower.find("quoted-printable") != std::string::npos;
     };
-    auto noteBoundary = [&](std::string_view text, const std::string& lower) {
-        const std::string_view b = BoundaryOf(text, lower);
-        if (!b.empty()) boundaries.emplace_back(b);
+    auto noteBoundary = [&](std::string_view text) {
+        const BoundaryParameter b = FindBoundaryParameter(text);
+        if (b.Found()) boundaries.emplace_back(text.substr(b.begin, b.end - b.begin));
     };
     auto takeField = [&] {
         const std::string lower = LowerCopy(field);
         if (lower.rfind("content-transfer-encoding:", 0) == 0) bEncoded = declares(lower, encoding);
-        if (lower.rfind("content-type:", 0) == 0) noteBoundary(field, lower);
+        if (lower.rfind("content-type:", 0) == 0) noteBoundary(field);
         field.clear();
     };
     auto closeBody = [&](std::size_t end) {
@@ -106,7 +95,7 @@ std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
             if (lower.rfind("content-transfer-encoding:", 0) == 0) {
                 bQuotedDeclares = declares(lower, quotedEncoding);
             } else if (lower.find("boundary=") != std::string::npos) {
-                noteBoundary(line, lower);
+                noteBoundary(line);
             } else if (line.empty() && bQuotedDeclares) {
                 closeBody(at);
                 bEncoded = true;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "archive/Mime.h"
+#include "base/MimeBoundary.h"
 #include "diagnose/TextModel.h"
 #include "diagnose/Undo.h"
 #include "recover/CharModel.h"
@@ -50,7 +51,14 @@ constexpr double kGarbledPerChar = 8.0;
 // Rules, data lines and header fields are left out of the judgement, so
 // this can be low.
 constexpr double kStrippedPerChar = 4.0;
-constexpr std::size_t kMinOddBytes = 80;
+// A paragraph shorter than this is not judged odd on its own. A short mail
+// stripped of its high bits may have no longer one: a line of twelve
+// Chinese characters is as long, and reads as junk beyond doubt; the search
+// on it must still beat the text as it stands by the usual margin.
+constexpr std::size_t kMinOddBytes = 24;
+// The same for a paragraph of a text that shows the marks of lost accents
+// elsewhere, which reads nearly as well as intact text.
+constexpr std::size_t kMinLatinParagraph = 40;
 constexpr std::size_t kBeam = 4;
 constexpr int kMaxSteps = 3;
 constexpr std::size_t kMaxRegion = 1 << 16;
@@ -836,9 +844,12 @@ struct WholeText {
     std::vector<std::size_t> stretches;  // where each part recovered alone begins; the first at 0
     std::size_t begin = 0;               // of the region being searched
     std::map<std::pair<std::size_t, int>, ByteString> recovered;
+    // The multipart boundaries the text declares: a part recovered on its
+    // own leaves their delimiter lines as they are all the same.
+    std::vector<std::string> boundaries;
 
     ByteString Recover(const ByteString& region, const StrippedEncodingInfo& info) {
-        if (!text || stretches.empty()) return RecoverStrippedHighBits(region, info.id);
+        if (!text || stretches.empty()) return RecoverStrippedHighBits(region, info.id, boundaries);
         const std::size_t k =
             static_cast<std::size_t>(std::upper_bound(stretches.begin(), stretches.end(), begin) -
                                      stretches.begin()) -
@@ -849,7 +860,8 @@ struct WholeText {
         auto it = recovered.find(key);
         if (it == recovered.end())
             it = recovered
-                     .emplace(key, RecoverStrippedHighBits(text->substr(from, to - from), info.id))
+                     .emplace(key, RecoverStrippedHighBits(text->substr(from, to - from), info.id,
+                                                           boundaries))
                      .first;
         return it->second.substr(begin - from, region.size());
     }
@@ -1155,8 +1167,9 @@ std::optional<ByteString> Apply(const ByteString& s, const std::vector<std::stri
                 if (name.substr(8) == info.name) {
                     // As the first step the region's part of the whole
                     // text's recovery serves.
-                    ByteString r = &name == &steps.front() ? whole.Recover(cur, info)
-                                                           : RecoverStrippedHighBits(cur, info.id);
+                    ByteString r = &name == &steps.front()
+                                       ? whole.Recover(cur, info)
+                                       : RecoverStrippedHighBits(cur, info.id, whole.boundaries);
                     // Western European text loses only its accents; what
                     // the recovery changed is judged by its words instead.
                     if (info.id != StrippedEncoding::Windows1252 && !bAnyRecovery &&
@@ -1244,6 +1257,25 @@ bool HasC1(std::string_view s) {
     return false;
 }
 
+// Whether s holds nothing but the lines that part a multipart message and
+// blank lines: layout, whatever a step would make of it.
+bool OnlyPartDelimiters(std::string_view s, const WholeText& whole) {
+    if (whole.boundaries.empty()) return false;
+    bool bAny = false;
+    for (std::size_t at = 0; at < s.size();) {
+        std::size_t end = s.find('\n', at);
+        end = end == std::string_view::npos ? s.size() : end + 1;
+        const std::string_view line = s.substr(at, end - at);
+        if (IsPartDelimiter(line, whole.boundaries)) {
+            bAny = true;
+        } else if (line.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+            return false;
+        }
+        at = end;
+    }
+    return bAny;
+}
+
 // Whether anything in the region calls for a search at all. Clean text is
 // most text, and most of it leaves here on cheap looks at its bytes; only
 // mostly-ASCII text is read through the model, to catch ROT13 and stripped
@@ -1251,6 +1283,7 @@ bool HasC1(std::string_view s) {
 // `whole` tells whether the text as a whole shows the marks of Western
 // European text that lost its accents.
 bool WorthSearching(std::string_view s, const WholeText& whole) {
+    if (OnlyPartDelimiters(s, whole)) return false;
     // One pass over the bytes: which of them occur, and what the text costs
     // as ASCII. Most clean text is decided here.
     enum : unsigned char { kHigh = 1, kControl = 2, kEsc = 4, kEquals = 8, kDollar = 16 };
@@ -1271,7 +1304,7 @@ bool WorthSearching(std::string_view s, const WholeText& whole) {
         high += c >> 7;
     }
     // A paragraph of a text that shows the marks elsewhere need not show them.
-    if (whole.bLatinSigns && high * 50 <= s.size() && s.size() >= kMinOddBytes / 2) return true;
+    if (whole.bLatinSigns && high * 50 <= s.size() && s.size() >= kMinLatinParagraph) return true;
     if ((seen & kEquals) && HasQpEscape(s)) return true;
     if ((seen & kDollar) && HasJisRemains(s)) return true;
     if (seen & kControl) return true;
@@ -1280,8 +1313,8 @@ bool WorthSearching(std::string_view s, const WholeText& whole) {
         // The ASCII letters tell: the few high bytes are accented letters,
         // which ROT13 and stripping leave alone or make ASCII.
         const Reading r{CostOfAscii(s), "US-ASCII", s.size() - high};
-        // Too short a text reads oddly by chance (a heading, a signature);
-        // it is repaired when the rest of its message shows the damage.
+        // A word or two read oddly by chance (a name, a signature); they
+        // are repaired when the rest of their message shows the damage.
         if (s.size() >= kMinOddBytes && IsOdd(r, s) && ProsePerChar(s) > kOddPerChar) return true;
         if (LooksStrippedCyrillic(s) || (whole.bLatinPossible && LooksStrippedLatin(s)))
             return true;
@@ -1444,6 +1477,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     std::vector<RegionResult> regions;
     WholeText whole;
     whole.text = &text;
+    whole.boundaries = DeclaredBoundaries(text);
     const LatinSigns signs = CountLatinSignsOfText(text);
     whole.bLatinSigns = signs.Looks() || CountAccentWords(text).Looks();
     whole.bLatinPossible = signs.signs >= 2;
@@ -1521,6 +1555,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         const ByteString part =
             text.substr(static_cast<std::size_t>(rr.region.begin),
                         static_cast<std::size_t>(rr.region.end - rr.region.begin));
+        if (OnlyPartDelimiters(part, whole)) continue;
         std::optional<Chain> identity;
         for (const auto& steps : accepted) {
             if (rr.chains.empty() && !identity) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/MimeBoundary.h"
 #include "recover/CharModel.h"
 #include "tools/Candidates.h"
 
@@ -385,6 +386,17 @@ public:
     double m_explainBelow = 0;
     std::vector<UncertainSpan> m_uncertain;
 
+    // A multipart boundary declared in the text or before it.
+    void NoteBoundary(std::string_view value) {
+        if (value.empty() ||
+            std::find(m_boundaries.begin(), m_boundaries.end(), value) != m_boundaries.end())
+            return;
+        // A message's parts nest a few deep; an archive declares a new set
+        // in every message.
+        if (m_boundaries.size() == kBoundariesKept) m_boundaries.erase(m_boundaries.begin());
+        m_boundaries.emplace_back(value);
+    }
+
 private:
     Offset End() const { return m_origin + static_cast<Offset>(m_in.size()); }
 
@@ -506,6 +518,8 @@ private:
             mark(from, end);
         }
         MarkDataTokens(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
+        MarkBoundaries(text, bLineStart,
+                       [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
             if (const auto cell = ReadCodeTableRow(text)) {
@@ -574,6 +588,28 @@ private:
             }
         }
     }
+    // A multipart message's boundary, where its Content-Type field declares
+    // it (boundary="Kx0j4QaZ.8dW"), and the lines that delimit its parts
+    // with it ("--Kx0j4QaZ.8dW", the last with "--" after): changed by a
+    // single byte, it no longer parts the message. Stripped characters could
+    // be read into it like any ASCII ("0j" is Big5 國). Only a declared one
+    // counts, as a line of a stripped Big5 text may start with 限, "--".
+    template <typename Mark>
+    void MarkBoundaries(std::string_view text, bool bLineStart, const Mark& mark) {
+        if (bLineStart && IsPartDelimiter(text, m_boundaries)) {
+            mark(0, text.size());
+            return;
+        }
+        for (BoundaryParameter b = FindBoundaryParameter(text); b.Found();
+             b = FindBoundaryParameter(text, b.end)) {
+            mark(b.begin, b.end);
+            if (b.end - b.begin > kLongestBoundary) continue;
+            NoteBoundary(text.substr(b.begin, b.end - b.begin));
+        }
+    }
+    static constexpr std::size_t kBoundariesKept = 8;
+    std::vector<std::string> m_boundaries;
+
     // Mail addresses, ASCII by their making, whose letters stripped accents or
     // characters could also be ("felix@giraffe.org" is not "géraffe"):
     // set apart by a space or brackets, so that text run up against one is
@@ -1521,6 +1557,9 @@ void StrippedTextRecoverer::Feed(std::string_view piece, ByteString& out) {
     m_impl->Feed(piece, out);
 }
 void StrippedTextRecoverer::Finish(ByteString& out) { m_impl->Finish(out); }
+void StrippedTextRecoverer::KnowBoundaries(std::span<const std::string> boundaries) {
+    for (const std::string& b : boundaries) m_impl->NoteBoundary(b);
+}
 void StrippedTextRecoverer::ExplainBelow(double margin) { m_impl->m_explainBelow = margin; }
 std::vector<UncertainSpan> StrippedTextRecoverer::TakeUncertain() {
     // The last one may still grow while more is written.
@@ -1626,10 +1665,12 @@ std::optional<CodeTableRow> ReadCodeTableRow(std::string_view line) {
     return CodeTableRow{octAt, at, code};
 }
 
-ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding) {
+ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding,
+                                   std::span<const std::string> boundaries) {
     ByteString out;
     out.reserve(bytes.size());
     StrippedTextRecoverer r(encoding);
+    r.KnowBoundaries(boundaries);
     r.Feed(bytes, out);
     r.Finish(out);
     return out;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -44,7 +45,11 @@ const StrippedEncodingInfo* FindStrippedEncoding(std::string_view name);
 std::span<const StrippedEncodingInfo> StrippedEncodings();
 const StrippedEncodingInfo& InfoOf(StrippedEncoding encoding);
 
-ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding);
+// boundaries: the multipart boundaries that the message these bytes are
+// part of declared before them, whose delimiter lines are left as they are
+// (the bytes' own declarations count without being named).
+ByteString RecoverStrippedHighBits(const ByteString& bytes, StrippedEncoding encoding,
+                                   std::span<const std::string> boundaries = {});
 
 // A row of a table of a character set ("302\t194\tC2\tÂ\tLATIN CAPITAL LETTER
 // A WITH CIRCUMFLEX", also quoted "> "): its code in octal, decimal and
@@ -140,6 +145,10 @@ public:
     void Feed(std::string_view piece, ByteString& out);
     // The text has ended: appends the rest.
     void Finish(ByteString& out);
+
+    // Multipart boundaries declared before the text fed: their delimiter
+    // lines are left as they are, as those the text declares itself.
+    void KnowBoundaries(std::span<const std::string> boundaries);
 
     // From now on, notes the stretches whose reading won by less than
     // `margin` over another.

@@ -761,6 +761,32 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
     }
 }
 
+// A multipart message's boundaries, where its fields declare them and on
+// the lines that part it, are its structure: read into a character ("0j" is
+// Big5 國, "Kx" KOI8-R кь) a single byte changed, and the message no longer
+// parts. A part recovered on its own is told the boundaries declared before
+// it.
+TEST(RecoverStrippedHighBits, LeavesMultipartBoundariesAsTheyAre) {
+    const std::string outer = "Kx0j4QaZ.8dWn2Lp.Rt7Yc1Vb";
+    const std::string inner = "=_alt_0j4Q7s2K";
+    for (const Script& s : kScripts) {
+        const std::string part = "--" + inner + "\nContent-Type: text/plain\n\n" + s.sentences[0] +
+                                 "\n--" + inner + "--\n\n--" + outer + "--\n";
+        const std::string mail =
+            "From: Lin <lin@example.org>\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/mixed; boundary=\"" +
+            outer + "\"\n\n--" + outer +
+            "\nContent-Type: multipart/alternative;\n BOUNDARY=" + inner + "\n\n" + part;
+        const ByteString sent = Encode(mail, s.iconvName);
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(sent), s.kind)), Hex(sent))
+            << InfoOf(s.kind).name;
+        const ByteString alone = Encode(part, s.iconvName);
+        const std::vector<std::string> declared{outer, inner};
+        EXPECT_EQ(Hex(RecoverStrippedHighBits(Stripped(alone), s.kind, declared)), Hex(alone))
+            << InfoOf(s.kind).name;
+    }
+}
+
 // The General tool, walked with Enter through a stripped text, gives what
 // the one-step recovery gives.
 TEST(StrippedAdvice, GeneralToolWalkGivesTheRecovery) {

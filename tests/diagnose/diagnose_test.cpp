@@ -169,7 +169,7 @@ TEST(Diagnose, UndoesEachKindExactly) {
 
 TEST(Diagnose, LeavesCleanTextByteForByte) {
     const ByteString ja = kJapanese;
-    const std::vector<ByteString> clean = {
+    std::vector<ByteString> clean = {
         kEnglish,
         "x=10, y=FF and $BASH stay as they are; so does a=b.\n",
         // Code and changelogs: "=" before digits, hex digits and line ends.
@@ -240,6 +240,19 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         // high bits with the line end before it.
         ByteString("I am having great difficulty accessing your files.\n.\n\n") + '\0' + "\n",
     };
+    // A multipart message whose delimiter lines stand alone between blank
+    // lines: random letters and digits, a short paragraph each, that read as
+    // junk and as Chinese once "recovered". As long as a message, and as
+    // long as an archive, whose paragraphs are recovered each on its own.
+    const std::string boundary = "Kx0j4QaZ.8dWn2Lp.Rt7Yc1Vb";
+    for (const int parts : {3, 110}) {
+        ByteString multipart =
+            "From: a@example.org\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/mixed; boundary=\"" +
+            boundary + "\"\n\nThis is a message in MIME format.\n\n";
+        for (int i = 0; i < parts; ++i) multipart += "--" + boundary + "\n\n" + kEnglish + "\n";
+        clean.push_back(multipart + "--" + boundary + "--\n");
+    }
     for (const ByteString& text : clean) {
         const std::vector<Diagnosis> d = Diagnose(text);
         ASSERT_FALSE(d.empty());
@@ -269,6 +282,28 @@ TEST(Diagnose, RecoversShortAndBlankLookingParagraphsOfAMail) {
         EXPECT_EQ(d[0].steps[0].begin, static_cast<Offset>(head.size())) << encoding;
         EXPECT_EQ(d[0].steps.back().end, static_cast<Offset>(mail.size())) << encoding;
         EXPECT_GT(d[0].confidence, 0.5) << encoding;
+    }
+}
+
+// A short mail, stripped: a greeting, a question of a line or two, thanks,
+// each a paragraph too short to convince alone. The question reads as junk
+// beyond doubt, and the rest follows it.
+TEST(Diagnose, RecoversAShortMailOfShortParagraphs) {
+    const ByteString head = "From: Lin <lin@example.org>\nTo: dev@example.org\nSubject: config\n\n";
+    const struct {
+        const char* encoding;
+        const char* body;
+    } mails[] = {
+        {"BIG5", "你好，\n\n請問設定檔在哪個目錄？\n\n謝謝！\n"},
+        {"GB2312", "你好，\n\n请问配置文件在哪个目录？\n\n谢谢！\n"},
+        {"EUC-KR", "안녕하세요,\n\n설정 파일은 어디에 있습니까?\n\n감사합니다.\n"},
+        {"EUC-JP", "こんにちは。\n\n設定ファイルはどこにありますか。\n\nよろしく。\n"},
+        {"KOI8-R", "Привет!\n\nГде лежит файл настроек?\n\nСпасибо.\n"},
+    };
+    for (const auto& m : mails) {
+        const ByteString mail = head + Convert(m.body, m.encoding) + "-- \nLin\n";
+        const std::vector<Diagnosis> d = Diagnose(Strip(mail));
+        EXPECT_EQ(d[0].result, mail) << m.encoding;
     }
 }
 
