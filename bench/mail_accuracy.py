@@ -85,12 +85,25 @@ def chosen_sets():
             yield enc, sentences(codec, name)
 
 
+def token(rng, alphabet, n):
+    return "".join(rng.choice(alphabet) for _ in range(n)).encode()
+
+
 def short_message(rng, lines):
     """A short message: one to three paragraphs of one or two short
     sentences each (a greeting, a question, thanks), none long enough to
-    tell the damage alone."""
+    tell the damage alone; under header fields as a server leaves them, with
+    ids and a signature of random letters and digits."""
     short = [line for line in lines if 8 <= len(line) <= 90]
-    out = [b"From: Lin <lin@example.org>", b"To: dev@example.org", b"Subject: question", b""]
+    alnum = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+    out = [b"Received: from mail.example.org (mail.example.org [192.0.2.7])",
+           b"\tby mx.example.net with ESMTP id " + token(rng, alnum, 14) + b";",
+           b"\tMon, 1 Mar 1999 10:30:00 +0800",
+           b"DKIM-Signature: v=1; a=rsa-sha256; d=example.org; s=mail;",
+           b"\tbh=" + token(rng, alnum + "+/", 43) + b"=;",
+           b"\tb=" + token(rng, alnum + "+/", 64),
+           b"Message-ID: <" + token(rng, alnum, 12) + b"@mail.example.org>",
+           b"From: Lin <lin@example.org>", b"To: dev@example.org", b"Subject: question", b""]
     for _ in range(rng.randint(1, 3)):
         out += [rng.choice(short) for _ in range(rng.randint(1, 2))]
         out.append(b"")
@@ -99,20 +112,24 @@ def short_message(rng, lines):
 
 
 def short_messages():
-    """How often `auto` finds the damage of a short stripped message, and
-    undoes it exactly."""
-    print(f"\nShort messages ({SHORT_MESSAGES} an encoding), through auto")
-    print(f"{'encoding':13} {'found':>9} {'exact':>9}")
+    """How often `auto` finds the damage of a short stripped message and
+    undoes it exactly, and how often `recover`, told the encoding, does."""
+    print(f"\nShort messages ({SHORT_MESSAGES} an encoding)")
+    print(f"{'encoding':13} {'auto found':>10} {'auto exact':>10} {'recover exact':>13}")
     for enc, lines in chosen_sets():
         rng = random.Random(11)
-        found = exact = 0
+        found = exact = recovered = 0
         for _ in range(SHORT_MESSAGES):
             truth = short_message(rng, lines)
             stripped = bytes(b & 0x7F for b in truth)
             got = subprocess.run([BIN, "auto"], input=stripped, capture_output=True, check=True).stdout
             found += got != stripped
             exact += got == truth
-        print(f"{enc:13} {found:4}/{SHORT_MESSAGES:<4} {exact:4}/{SHORT_MESSAGES:<4}")
+            got = subprocess.run([BIN, "recover", "--encoding", enc], input=stripped,
+                                 capture_output=True, check=True).stdout
+            recovered += got == truth
+        n = SHORT_MESSAGES
+        print(f"{enc:13} {found:5}/{n:<4} {exact:5}/{n:<4} {recovered:8}/{n:<4}")
 
 
 def main():

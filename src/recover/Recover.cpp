@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/MimeBoundary.h"
 #include "recover/CharModel.h"
@@ -520,6 +522,8 @@ private:
         MarkDataTokens(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         MarkBoundaries(text, bLineStart,
                        [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
+        MarkMachineFields(text, bLineStart,
+                          [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
             if (const auto cell = ReadCodeTableRow(text)) {
@@ -588,6 +592,94 @@ private:
             }
         }
     }
+    // The header fields that mail programs write for each other (Received,
+    // DKIM-Signature, Message-ID and the like): ids, hashes and signatures,
+    // ASCII by their making, which stripped characters could be read into
+    // like any letters ("id q4RJx0jK" is not "id q4浡x國K"). Only in a block of
+    // header fields where one can start: the text's first line, or the
+    // line after a part's delimiter or an archive's "From " line. Fields
+    // that people write (Subject, From, Content-Type's file names) may
+    // hold text that lost its high bits, and are read as text.
+    enum class HeaderBlock : std::uint8_t { kMayStart, kInside, kNone };
+    static bool IsMachineField(std::string_view name) {
+        static constexpr std::string_view kNames[] = {"received",
+                                                      "return-path",
+                                                      "message-id",
+                                                      "resent-message-id",
+                                                      "references",
+                                                      "in-reply-to",
+                                                      "date",
+                                                      "resent-date",
+                                                      "mime-version",
+                                                      "content-transfer-encoding",
+                                                      "content-id",
+                                                      "dkim-signature",
+                                                      "domainkey-signature",
+                                                      "authentication-results",
+                                                      "received-spf",
+                                                      "delivered-to",
+                                                      "x-original-to",
+                                                      "x-face",
+                                                      "x-originating-ip",
+                                                      "precedence",
+                                                      "errors-to",
+                                                      "thread-index",
+                                                      "x-virus-scanned",
+                                                      "x-spam-status",
+                                                      "x-spam-checker-version",
+                                                      "x-spam-level"};
+        static constexpr std::string_view kPrefixes[] = {"arc-",  "x-google-",    "x-gm-",
+                                                         "x-ms-", "x-microsoft-", "x-received"};
+        std::string lower(name);
+        for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+        for (const std::string_view n : kNames) {
+            if (lower == n) return true;
+        }
+        for (const std::string_view p : kPrefixes) {
+            if (lower.starts_with(p)) return true;
+        }
+        return false;
+    }
+    // The name of the header field that `text` starts, empty if none.
+    static std::string_view FieldName(std::string_view text) {
+        std::size_t i = 0;
+        while (i < text.size() && (kAlnum[static_cast<unsigned char>(text[i])] || text[i] == '-'))
+            ++i;
+        if (i == 0 || i == text.size() || text[i] != ':' ||
+            !std::isalpha(static_cast<unsigned char>(text[0])))
+            return {};
+        if (i + 1 < text.size() && text[i + 1] != ' ' && text[i + 1] != '\t') return {};
+        return text.substr(0, i);
+    }
+    template <typename Mark>
+    void MarkMachineFields(std::string_view text, bool bLineStart, const Mark& mark) {
+        if (!bLineStart) {
+            if (m_header == HeaderBlock::kInside && m_bMachineField) mark(0, text.size());
+            return;
+        }
+        if (IsPartDelimiter(text, m_boundaries) || text.starts_with("From ")) {
+            if (text.starts_with("From ")) mark(0, text.size());
+            m_header = HeaderBlock::kMayStart;
+            return;
+        }
+        if (m_header == HeaderBlock::kNone) return;
+        if (m_header == HeaderBlock::kInside && !text.empty() &&
+            (text[0] == ' ' || text[0] == '\t')) {
+            if (m_bMachineField) mark(0, text.size());
+            return;
+        }
+        const std::string_view name = FieldName(text);
+        if (name.empty()) {
+            m_header = HeaderBlock::kNone;
+            return;
+        }
+        m_header = HeaderBlock::kInside;
+        m_bMachineField = IsMachineField(name);
+        if (m_bMachineField) mark(0, text.size());
+    }
+    HeaderBlock m_header = HeaderBlock::kMayStart;
+    bool m_bMachineField = false;
+
     // A multipart message's boundary, where its Content-Type field declares
     // it (boundary="Kx0j4QaZ.8dW"), and the lines that delimit its parts
     // with it ("--Kx0j4QaZ.8dW", the last with "--" after): changed by a

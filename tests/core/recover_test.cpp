@@ -705,7 +705,8 @@ const char* const kAttachment =
 
 // Mail's own marks, which stripping never made: read as characters whose
 // two bytes are alike (Big5 限 is a stripped "--", EUC-KR 씨 ">>" and 슬
-// "=="), a signature delimiter, a quote prefix or a rule would be lost.
+// "=="), a signature delimiter, a quote prefix or a rule would be lost. The
+// ids and signatures of the header fields that servers write.
 // Indented lines too: a tab is a stripped ‰ in Windows-1252; base64, the
 // encoded words of header fields, percent escapes and keys in hexadecimal.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
@@ -715,7 +716,14 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
             line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
             return line;
         };
-        return "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.org>\n"
+        return "Received: from mail.example.org (mail.example.org [192.0.2.7])\n"
+               "\tby mx.example.net with ESMTP id q4RJx0jK017765;\n"
+               "\tMon, 1 Mar 1999 10:30:00 +0900\n"
+               "DKIM-Signature: v=1; a=rsa-sha256; d=example.org; s=mail;\n"
+               "\tbh=47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=;\n"
+               "\tb=Qz0jW4kq7LmNpXrT2vYb8AcDeFgHiJkLmNoPqRsTuVwXyZ0123456789abcdefghij\n"
+               "Message-ID: <19990301.Kx0j4QaZ@mail.example.org>\n"
+               "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.org>\n"
                "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n"
                "See http://example.com/wiki/%E6%97%A5%E6%9C%AC for the key 3F2A-9B7C-11D0-ABCD\n"
                "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n"
