@@ -524,6 +524,11 @@ private:
                        [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         MarkMachineFields(text, bLineStart,
                           [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
+        // Stripped Western European text lost only its accents, which come
+        // back where they make a word known: an id stays as it is, and a
+        // web address may hold words (wiki/Café).
+        if (m_rules.script != recover::Script::Latin)
+            MarkWebAddresses(text, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
             if (const auto cell = ReadCodeTableRow(text)) {
@@ -592,6 +597,45 @@ private:
             }
         }
     }
+    // Web addresses, ASCII by their making, whose ids stripped characters
+    // could be read into like any letters ("youtu.be/Kx0j4Q" is not
+    // "Kx國棋"). Where one ends is clear only where something sets it apart:
+    // brackets around it, or white space on both sides. Run up against text
+    // ("請看http://...的說明"), the stripped characters after it would pass
+    // for more of it, and the model reads it all. So also where it holds a
+    // mark that addresses seldom do and stripped characters often make
+    // (quotes, brackets, '|', '^', ...).
+    template <typename Mark>
+    static void MarkWebAddresses(std::string_view text, const Mark& mark) {
+        const auto schemeChar = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '.' ||
+                   c == '-';
+        };
+        const auto space = [](char c) { return c == ' ' || c == '\t'; };
+        for (std::size_t at = text.find("://"); at != std::string_view::npos;
+             at = text.find("://", at + 3)) {
+            std::size_t a = at;
+            while (a > 0 && schemeChar(text[a - 1])) --a;
+            if (at - a < 2) continue;
+            const char before = a == 0 ? ' ' : text[a - 1];
+            std::size_t b = at + 3;
+            if (before == '<') {
+                while (b < text.size() && text[b] != '>' && !space(text[b])) ++b;
+                if (b < text.size() && text[b] == '>') mark(a, b);
+                continue;
+            }
+            if (!space(before)) continue;
+            while (b < text.size() && !space(text[b])) ++b;
+            // A full stop or a comma that ends the sentence is not the
+            // address's.
+            while (b > at + 3 && (text[b - 1] == '.' || text[b - 1] == ',')) --b;
+            const std::string_view rest = text.substr(at + 3, b - at - 3);
+            if (!rest.empty() &&
+                rest.find_first_of("\"'()[]{}<>|\\^`!*,;") == std::string_view::npos)
+                mark(a, b);
+        }
+    }
+
     // The header fields that mail programs write for each other (Received,
     // DKIM-Signature, Message-ID and the like): ids, hashes and signatures,
     // ASCII by their making, which stripped characters could be read into

@@ -706,7 +706,8 @@ const char* const kAttachment =
 // Mail's own marks, which stripping never made: read as characters whose
 // two bytes are alike (Big5 限 is a stripped "--", EUC-KR 씨 ">>" and 슬
 // "=="), a signature delimiter, a quote prefix or a rule would be lost. The
-// ids and signatures of the header fields that servers write.
+// ids and signatures of the header fields that servers write, and those of
+// web addresses.
 // Indented lines too: a tab is a stripped ‰ in Windows-1252; base64, the
 // encoded words of header fields, percent escapes and keys in hexadecimal.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
@@ -727,6 +728,7 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
                "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n"
                "See http://example.com/wiki/%E6%97%A5%E6%9C%AC for the key 3F2A-9B7C-11D0-ABCD\n"
                "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n"
+               "Watch https://example.com/v/dQ0j4QaZ8dW or <https://example.com/s?id=Kx0jR4>.\n"
                "Write to felix@giraffe.org, or <bugs@giraffe.org>.\n>> " +
                lf(a) + "> > " + lf(b) + "\n" + lf(c) +
                "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
