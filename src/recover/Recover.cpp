@@ -524,6 +524,8 @@ private:
                        [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         MarkMachineFields(text, bLineStart,
                           [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
+        MarkUuencoded(text, bLineStart,
+                      [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         // Stripped Western European text lost only its accents, which come
         // back where they make a word known: an id stays as it is, and a
         // web address may hold words (wiki/Café).
@@ -635,6 +637,55 @@ private:
                 mark(a, b);
         }
     }
+
+    // A uuencoded file, as mail carried them before MIME: "begin 644 name",
+    // lines that each give their own length in their first character, then
+    // "end". Its bytes are ASCII by their making, and all of them are what
+    // stripped characters could be. Each line is checked against the length
+    // it gives, so a stripped text that happens to start with "begin " loses
+    // nothing.
+    template <typename Mark>
+    void MarkUuencoded(std::string_view text, bool bLineStart, const Mark& mark) {
+        if (!bLineStart) {
+            m_bUuencoded = false;
+            return;
+        }
+        if (!m_bUuencoded) {
+            // "begin", the file's mode in octal, its name.
+            if (!text.starts_with("begin ")) return;
+            std::size_t i = 6;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '7') ++i;
+            if (i < 9 || i > 10 || i + 1 >= text.size() || text[i] != ' ') return;
+            m_bUuencoded = true;
+            mark(0, text.size());
+            return;
+        }
+        std::string_view line = text;
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (line == "end") {
+            m_bUuencoded = false;
+            mark(0, text.size());
+            return;
+        }
+        const auto uu = [](char c) { return c >= ' ' && c <= '`'; };
+        if (text.empty() || !std::all_of(text.begin(), text.end(), uu)) {
+            m_bUuencoded = false;
+            return;
+        }
+        // Bytes on the line, four characters for every three; some writers
+        // pad the last group or add a check character, and a mail path may
+        // have dropped a trailing space or two (a space is a zero).
+        const std::size_t bytes = static_cast<std::size_t>((text[0] - ' ') & 0x3F);
+        const std::size_t chars = (bytes * 4 + 2) / 3;
+        const std::size_t least = 1 + (chars > 2 ? chars - 2 : 0);
+        const std::size_t most = 1 + (bytes + 2) / 3 * 4 + 1;
+        if (text.size() < least || text.size() > most) {
+            m_bUuencoded = false;
+            return;
+        }
+        mark(0, text.size());
+    }
+    bool m_bUuencoded = false;
 
     // The header fields that mail programs write for each other (Received,
     // DKIM-Signature, Message-ID and the like): ids, hashes and signatures,

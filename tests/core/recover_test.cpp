@@ -703,11 +703,21 @@ const char* const kAttachment =
     "a4gkV31T7MKKcKYcdRChzYkhbKFs/8rqSYdHfobbzLlwRvwuGDhOUdggxcPvgAU6iK45lt5Q6AGG\n"
     "WzaYZU6/\n";
 
+// A file uuencoded into a mail, as before MIME: every byte of it is one a
+// stripped character could have lost its high bit from.
+const char* const kUuencoded = R"uu(begin 644 notes.bin
+M@:9E>V(ZE?-Y2@&/#OY88<9=J:0\+(7P:'-B)"EFX"<S;*@L,.PH-HOC/K,<
+MSGYP\<Y&Q 81&OT4M]T\@_H<\3!+F"\(^+34 !_V2@T$>BWN.L?S-$5ZA6LL
+*4E1,#!EWPM7ZB0
+`
+end
+)uu";
+
 // Mail's own marks, which stripping never made: read as characters whose
 // two bytes are alike (Big5 限 is a stripped "--", EUC-KR 씨 ">>" and 슬
 // "=="), a signature delimiter, a quote prefix or a rule would be lost. The
-// ids and signatures of the header fields that servers write, and those of
-// web addresses.
+// ids and signatures of the header fields that servers write, those of web
+// addresses, and a uuencoded file.
 // Indented lines too: a tab is a stripped ‰ in Windows-1252; base64, the
 // encoded words of header fields, percent escapes and keys in hexadecimal.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
@@ -732,7 +742,7 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
                "Write to felix@giraffe.org, or <bugs@giraffe.org>.\n>> " +
                lf(a) + "> > " + lf(b) + "\n" + lf(c) +
                "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
-               lf(c) + "-- \nTaro\n\n" + kAttachment;
+               lf(c) + "\n" + kUuencoded + "-- \nTaro\n\n" + kAttachment;
     };
     for (const Encoding& e : kEncodings) {
         mails.emplace_back(e.kind,
