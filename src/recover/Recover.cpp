@@ -841,16 +841,24 @@ private:
     static void MarkDataTokens(std::string_view line, const Mark& mark) {
         const auto hex = [](char c) { return kHexDigit[static_cast<unsigned char>(c)]; };
         const auto alnum = [](char c) { return kAlnum[static_cast<unsigned char>(c)]; };
+        // Quoted-printable writes its escapes in capitals.
+        const auto upperHex = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        };
+        bool bQuotedPrintable = false;
         for (std::size_t i = 0; i < line.size(); ++i) {
-            // Two escapes or more in a row.
-            if (line[i] == '%') {
+            // Two escapes or more in a row: a URL's, or quoted-printable's.
+            if (line[i] == '%' || line[i] == '=') {
+                const char escape = line[i];
+                const auto digit = [&](char c) { return escape == '%' ? hex(c) : upperHex(c); };
                 std::size_t e = i;
-                while (e + 2 < line.size() && line[e] == '%' && hex(line[e + 1]) &&
-                       hex(line[e + 2])) {
+                while (e + 2 < line.size() && line[e] == escape && digit(line[e + 1]) &&
+                       digit(line[e + 2])) {
                     e += 3;
                 }
                 if (e >= i + 6) {
                     mark(i, e);
+                    bQuotedPrintable = bQuotedPrintable || escape == '=';
                     i = e - 1;
                 }
                 continue;
@@ -887,6 +895,10 @@ private:
                 i = end;
             }
         }
+        // Quoted-printable's soft line break.
+        std::size_t last = line.size();
+        while (last > 0 && (line[last - 1] == '\n' || line[last - 1] == '\r')) --last;
+        if (bQuotedPrintable && last > 0 && line[last - 1] == '=') mark(last - 1, last);
     }
     static constexpr std::array<bool, 256> kHexDigit = [] {
         std::array<bool, 256> hex{};

@@ -719,7 +719,8 @@ end
 // ids and signatures of the header fields that servers write, those of web
 // addresses, and a uuencoded file.
 // Indented lines too: a tab is a stripped ‰ in Windows-1252; base64, the
-// encoded words of header fields, percent escapes and keys in hexadecimal.
+// encoded words of header fields, percent escapes, quoted-printable's escapes
+// and soft line breaks, and keys in hexadecimal.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
     std::vector<std::pair<StrippedEncoding, std::string>> mails;
     const auto mail = [](const char* a, const char* b, const char* c) {
@@ -739,6 +740,7 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
                "See http://example.com/wiki/%E6%97%A5%E6%9C%AC for the key 3F2A-9B7C-11D0-ABCD\n"
                "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n"
                "Watch https://example.com/v/dQ0j4QaZ8dW or <https://example.com/s?id=Kx0jR4>.\n"
+               "Quoted: =E4=BD=A0=E5=A5=BD=EF=BC=8C =E7=9A=84 soft =\nbreak.\n"
                "Write to felix@giraffe.org, or <bugs@giraffe.org>.\n>> " +
                lf(a) + "> > " + lf(b) + "\n" + lf(c) +
                "=====================\n+------+------+\n-----\n" + lf(a) + "\t" + lf(b) + "    " +
