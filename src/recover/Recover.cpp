@@ -51,10 +51,14 @@ constexpr double kNoCharPenalty = 20.0;
 // offsets that for Japanese, Korean and Big5 (where a pair of ASCII bytes
 // reads as a character in more ways than anywhere else, its trail bytes
 // 0x40-0x7E never having been stripped). Simplified Chinese text, where
-// ASCII words are rarer, wants none. A line end is not one of those guesses
-// but the layout, priced on its own: it takes no bonus, or a stripped 0x8A
-// lead byte would split a line at every other chance.
+// ASCII words are rarer, wants a third of it (kSimplifiedCharBias: without
+// any, manual pages and mail that run ASCII words up against the characters,
+// "使用IP地址", read a pair of them as one character more often). A line end
+// is not one of those guesses but the layout, priced on its own: it takes no
+// bonus, or a stripped 0x8A lead byte would split a line at every other
+// chance.
 constexpr double kCharBias = -1.5;
+constexpr double kSimplifiedCharBias = kCharBias / 3;
 constexpr CharId kCarriageReturn = 0x0D;
 // A reading this much dearer than one that has read further is dropped.
 constexpr double kAheadMargin = 4.0;
@@ -169,7 +173,7 @@ EncodingRules RulesOf(StrippedEncoding e) {
         case StrippedEncoding::EucKr:
             return {Layout::Euc94, Script::Korean};
         case StrippedEncoding::Gb2312:
-            return {Layout::Euc94, Script::SimplifiedChinese, 0.0};
+            return {Layout::Euc94, Script::SimplifiedChinese, kSimplifiedCharBias};
         case StrippedEncoding::Big5:
             return {Layout::Big5, Script::TraditionalChinese};
         case StrippedEncoding::Koi8R:
