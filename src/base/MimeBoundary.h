@@ -22,27 +22,28 @@ struct BoundaryParameter {
     bool Found() const { return end > begin; }
 };
 inline BoundaryParameter FindBoundaryParameter(std::string_view text, std::size_t from = 0) {
-    constexpr std::string_view kName = "boundary=";
+    constexpr std::string_view kName = "boundary";
     const auto lower = [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
     };
-    for (std::size_t at = from; at + kName.size() < text.size(); ++at) {
-        if (lower(text[at]) != 'b' || lower(text[at + kName.size() - 2]) != 'y') continue;
+    // From each '=', which text seldom has, back to the name: every byte of
+    // a text being recovered passes here.
+    for (std::size_t eq = text.find('=', from + kName.size()); eq != std::string_view::npos;
+         eq = text.find('=', eq + 1)) {
         bool bName = true;
         for (std::size_t i = 0; i < kName.size() && bName; ++i) {
-            bName = lower(text[at + i]) == kName[i];
+            bName = lower(text[eq - kName.size() + i]) == kName[i];
         }
-        if (!bName) continue;
-        std::size_t begin = at + kName.size();
+        if (!bName || eq + 1 >= text.size()) continue;
+        std::size_t begin = eq + 1;
         std::size_t end = begin;
         if (text[begin] == '"') {
             ++begin;
             end = text.find_first_of("\"\r\n", begin);
-            if (end == std::string_view::npos) end = text.size();
         } else {
             end = text.find_first_of(" \t;\r\n", begin);
-            if (end == std::string_view::npos) end = text.size();
         }
+        if (end == std::string_view::npos) end = text.size();
         if (end > begin) return {begin, end};
     }
     return {};
