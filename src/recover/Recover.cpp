@@ -530,10 +530,12 @@ private:
                           [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         MarkUuencoded(text, bLineStart,
                       [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
-        // Stripped Western European text lost only its accents, which come
-        // back where they make a word known: an id stays as it is, and a
-        // web address may hold words (wiki/Café).
-        if (m_rules.script != recover::Script::Latin)
+        // In a single-byte encoding a stripped letter is a letter still, and
+        // a web address may hold words of the text's own language
+        // (ftp.пример.рф/путь, wiki/Café): the model reads it. (Stripped
+        // accents come back only where they make a word known, so an id
+        // stays as it is anyway.)
+        if (m_rules.layout != Layout::SingleByte)
             MarkWebAddresses(text, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
         m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
@@ -603,14 +605,24 @@ private:
             }
         }
     }
-    // Web addresses, ASCII by their making, whose ids stripped characters
-    // could be read into like any letters ("youtu.be/Kx0j4Q" is not
-    // "Kx國棋"). Where one ends is clear only where something sets it apart:
-    // brackets around it, or white space on both sides. Run up against text
+    // Web addresses of the usual schemes, ASCII by their making, whose ids
+    // stripped characters could be read into like any letters
+    // ("youtu.be/Kx0j4Q" is not "Kx國棋"). Where one ends is clear only where something sets it
+    // apart: brackets around it, or white space on both sides. Run up against text
     // ("請看http://...的說明"), the stripped characters after it would pass
     // for more of it, and the model reads it all. So also where it holds a
     // mark that addresses seldom do and stripped characters often make
     // (quotes, brackets, '|', '^', ...).
+    static bool KnownScheme(std::string_view scheme) {
+        static constexpr std::string_view kSchemes[] = {
+            "http", "https",  "ftp",    "ftps",  "sftp",  "ssh", "git",  "svn",
+            "smb",  "nfs",    "file",   "ldap",  "ldaps", "irc", "ircs", "news",
+            "nntp", "telnet", "gopher", "rsync", "ws",    "wss"};
+        if (scheme.size() > 6) return false;
+        std::string lower(scheme);
+        for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+        return std::find(std::begin(kSchemes), std::end(kSchemes), lower) != std::end(kSchemes);
+    }
     template <typename Mark>
     static void MarkWebAddresses(std::string_view text, const Mark& mark) {
         const auto schemeChar = [](char c) {
@@ -622,7 +634,7 @@ private:
              at = text.find("://", at + 3)) {
             std::size_t a = at;
             while (a > 0 && schemeChar(text[a - 1])) --a;
-            if (at - a < 2) continue;
+            if (!KnownScheme(text.substr(a, at - a))) continue;
             const char before = a == 0 ? ' ' : text[a - 1];
             std::size_t b = at + 3;
             if (before == '<') {

@@ -723,11 +723,17 @@ end
 // and soft line breaks, and keys in hexadecimal.
 TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
     std::vector<std::pair<StrippedEncoding, std::string>> mails;
-    const auto mail = [](const char* a, const char* b, const char* c) {
+    // Web addresses only in the two-byte encodings: in a single-byte one a
+    // stripped letter is a letter still, and the model reads an address as
+    // it may hold the text's own words (ftp.пример.рф/путь).
+    const auto mail = [](const char* a, const char* b, const char* c, bool bWide = true) {
         const auto lf = [](std::string line) {
             line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
             return line;
         };
+        const std::string web = bWide ? "Watch https://example.com/v/dQ0j4QaZ8dW or "
+                                        "<https://example.com/s?id=Kx0jR4>.\n"
+                                      : "";
         return "Received: from mail.example.org (mail.example.org [192.0.2.7])\n"
                "\tby mx.example.net with ESMTP id q4RJx0jK017765;\n"
                "\tMon, 1 Mar 1999 10:30:00 +0900\n"
@@ -738,8 +744,8 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
                "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.org>\n"
                "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n"
                "See http://example.com/wiki/%E6%97%A5%E6%9C%AC for the key 3F2A-9B7C-11D0-ABCD\n"
-               "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n"
-               "Watch https://example.com/v/dQ0j4QaZ8dW or <https://example.com/s?id=Kx0jR4>.\n"
+               "and sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709.\n" +
+               web +
                "Quoted: =E4=BD=A0=E5=A5=BD=EF=BC=8C =E7=9A=84 soft =\nbreak.\n"
                "Write to felix@giraffe.org, or <bugs@giraffe.org>.\n>> " +
                lf(a) + "> > " + lf(b) + "\n" + lf(c) +
@@ -751,8 +757,10 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
                            Encode(mail(kSentences[0], kSentences[1], kSentences[2]), e.iconvName));
     }
     for (const Script& s : kScripts) {
-        mails.emplace_back(
-            s.kind, Encode(mail(s.sentences[0], s.sentences[1], s.sentences[2]), s.iconvName));
+        mails.emplace_back(s.kind, Encode(mail(s.sentences[0], s.sentences[1], s.sentences[2],
+                                               s.kind != StrippedEncoding::Koi8R &&
+                                                   s.kind != StrippedEncoding::Windows1252),
+                                          s.iconvName));
     }
     // Quoted text whose first character has a stripped lead byte of '>'
     // (上 is ">e", 안 ">H"): a quote mark only where a space or a mark
