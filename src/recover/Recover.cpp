@@ -523,20 +523,18 @@ private:
             })) {
             mark(from, end);
         }
-        MarkDataTokens(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
-        MarkBoundaries(text, bLineStart,
-                       [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
-        MarkMachineFields(text, bLineStart,
-                          [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
-        MarkUuencoded(text, bLineStart,
-                      [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
+        // Marks [a, b) of the line.
+        const auto markIn = [&](std::size_t a, std::size_t b) { mark(from + a, from + b); };
+        MarkDataTokens(line, markIn);
+        MarkBoundaries(text, bLineStart, markIn);
+        MarkMachineFields(text, bLineStart, markIn);
+        MarkUuencoded(text, bLineStart, markIn);
         // In a single-byte encoding a stripped letter is a letter still, and
         // a web address may hold words of the text's own language
         // (ftp.пример.рф/путь, wiki/Café): the model reads it. (Stripped
         // accents come back only where they make a word known, so an id
         // stays as it is anyway.)
-        if (m_rules.layout != Layout::SingleByte)
-            MarkWebAddresses(text, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
+        if (m_rules.layout != Layout::SingleByte) MarkWebAddresses(text, markIn);
         m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
             if (const auto cell = ReadCodeTableRow(text)) {
@@ -565,7 +563,7 @@ private:
                 }
             }
         }
-        MarkAddresses(line, [&](std::size_t a, std::size_t b) { mark(from + a, from + b); });
+        MarkAddresses(line, markIn);
         // Encoded words of header fields (=?ISO-2022-JP?B?GyRC...?=), ASCII
         // by their making: their text is base64 or quoted-printable, which
         // stripped characters could be read into.
@@ -607,12 +605,12 @@ private:
     }
     // Web addresses of the usual schemes, ASCII by their making, whose ids
     // stripped characters could be read into like any letters
-    // ("youtu.be/Kx0j4Q" is not "Kx國棋"). Where one ends is clear only where something sets it
-    // apart: brackets around it, or white space on both sides. Run up against text
-    // ("請看http://...的說明"), the stripped characters after it would pass
-    // for more of it, and the model reads it all. So also where it holds a
-    // mark that addresses seldom do and stripped characters often make
-    // (quotes, brackets, '|', '^', ...).
+    // ("youtu.be/Kx0j4Q" is not "Kx國棋"). Where one ends is clear only where
+    // something sets it apart: brackets around it, or white space on both
+    // sides. Run up against text ("請看http://...的說明"), the stripped
+    // characters after it would pass for more of it: the model reads it all
+    // then, as it does an address that holds a mark addresses seldom have
+    // and stripped characters often make (quotes, brackets, '|', '^', ...).
     static bool KnownScheme(std::string_view scheme) {
         static constexpr std::string_view kSchemes[] = {
             "http", "https",  "ftp",    "ftps",  "sftp",  "ssh", "git",  "svn",
