@@ -535,6 +535,7 @@ private:
         // accents come back only where they make a word known, so an id
         // stays as it is anyway.)
         if (m_rules.layout != Layout::SingleByte) MarkWebAddresses(text, markIn);
+        if (m_rules.layout == Layout::SingleByte) MarkManualReferences(text, markIn);
         m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
             if (const auto cell = ReadCodeTableRow(text)) {
@@ -611,6 +612,31 @@ private:
     // characters after it would pass for more of it: the model reads it all
     // then, as it does an address that holds a mark addresses seldom have
     // and stripped characters often make (quotes, brackets, '|', '^', ...).
+    // A reference to a manual page, "signal(7)", "printf(3p)": a program's
+    // or a function's name, ASCII by its making. Stripped Russian turns
+    // small letters into capitals and capitals into small ones, so that
+    // "signal" reads as well as СИГНАЛ, but no text names a manual page in
+    // Cyrillic. (A stripped Chinese or Korean word before a bracket is a run
+    // of marks and letters like any name: not there.)
+    template <typename Mark>
+    static void MarkManualReferences(std::string_view text, const Mark& mark) {
+        const auto name = [](char c) {
+            return kAlnum[static_cast<unsigned char>(c)] || c == '_' || c == '-' || c == '.';
+        };
+        for (std::size_t open = text.find('('); open != std::string_view::npos;
+             open = text.find('(', open + 1)) {
+            std::size_t close = open + 1;
+            if (close >= text.size() || text[close] < '1' || text[close] > '9') continue;
+            ++close;
+            if (close < text.size() && text[close] >= 'a' && text[close] <= 'z') ++close;
+            if (close >= text.size() || text[close] != ')') continue;
+            if (close + 1 < text.size() && kAlnum[static_cast<unsigned char>(text[close + 1])])
+                continue;
+            std::size_t a = open;
+            while (a > 0 && name(text[a - 1])) --a;
+            if (a < open) mark(a, close + 1);
+        }
+    }
     static bool KnownScheme(std::string_view scheme) {
         static constexpr std::string_view kSchemes[] = {
             "http", "https",  "ftp",    "ftps",  "sftp",  "ssh", "git",  "svn",

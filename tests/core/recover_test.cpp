@@ -590,6 +590,9 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
     ExpectLinesComeBack({"Программа для DOS не работает.\r\n",
                          "Вызов вернёт ошибку EAGAIN, если очередь полна.\r\n",
                          "Подробности смотрите в getrandom(2) и epoll(7).\r\n",
+                         // An English word that names a manual page reads as
+                         // well as a Russian one in capitals (СИГНАЛ).
+                         "Подробности смотрите в signal(7) и в process(5).\r\n",
                          "Процесс получает состояние USER_PROCESS после входа в систему.\r\n",
                          "Запись с типом INIT_PROCESS создаётся при запуске.\r\n",
                          "Файл настроек находится в домашнем каталоге.\r\n",
