@@ -734,37 +734,26 @@ private:
     // header fields where one can start: the text's first line, or the
     // line after a part's delimiter or an archive's "From " line. Fields
     // that people write (Subject, From, Content-Type's file names) may
-    // hold text that lost its high bits, and are read as text.
+    // hold text that lost its high bits, and are read as text after their
+    // names.
     enum class HeaderBlock : std::uint8_t { kMayStart, kInside, kNone };
     static bool IsMachineField(std::string_view name) {
-        static constexpr std::string_view kNames[] = {"received",
-                                                      "return-path",
-                                                      "message-id",
-                                                      "resent-message-id",
-                                                      "references",
-                                                      "in-reply-to",
-                                                      "date",
-                                                      "resent-date",
-                                                      "mime-version",
-                                                      "content-transfer-encoding",
-                                                      "content-id",
-                                                      "dkim-signature",
-                                                      "domainkey-signature",
-                                                      "authentication-results",
-                                                      "received-spf",
-                                                      "delivered-to",
-                                                      "x-original-to",
-                                                      "x-face",
-                                                      "x-originating-ip",
-                                                      "precedence",
-                                                      "errors-to",
-                                                      "thread-index",
-                                                      "x-virus-scanned",
-                                                      "x-spam-status",
-                                                      "x-spam-checker-version",
-                                                      "x-spam-level"};
-        static constexpr std::string_view kPrefixes[] = {"arc-",  "x-google-",    "x-gm-",
-                                                         "x-ms-", "x-microsoft-", "x-received"};
+        // Clang-format would give each name a line of its own.
+        // clang-format off
+        static constexpr std::string_view kNames[] = {
+            "received", "return-path", "message-id", "resent-message-id", "references",
+            "in-reply-to", "date", "resent-date", "mime-version", "content-transfer-encoding",
+            "content-id", "content-length", "content-language", "lines", "status", "x-status",
+            "x-uidl", "dkim-signature", "domainkey-signature", "authentication-results",
+            "received-spf", "delivered-to", "x-original-to", "x-envelope-from", "x-envelope-to",
+            "x-apparently-to", "x-sender", "x-loop", "x-authentication-warning", "x-face",
+            "x-originating-ip", "precedence", "errors-to", "thread-index", "x-mailer",
+            "user-agent", "x-mimeole", "x-priority", "x-msmail-priority", "importance",
+            "priority", "x-accept-language", "accept-language"};
+        // clang-format on
+        static constexpr std::string_view kPrefixes[] = {"arc-",    "x-google-",    "x-gm-",
+                                                         "x-ms-",   "x-microsoft-", "x-received",
+                                                         "x-spam-", "x-virus-"};
         std::string lower(name);
         for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
         for (const std::string_view n : kNames) {
@@ -810,7 +799,9 @@ private:
         }
         m_header = HeaderBlock::kInside;
         m_bMachineField = IsMachineField(name);
-        if (m_bMachineField) mark(0, text.size());
+        // A field's name is the mail format's own, whatever its value holds
+        // ("X-MimeOLE" is not "X-MémeOLE").
+        mark(0, m_bMachineField ? text.size() : name.size() + 1);
     }
     HeaderBlock m_header = HeaderBlock::kMayStart;
     bool m_bMachineField = false;

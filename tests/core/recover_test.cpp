@@ -744,6 +744,7 @@ TEST(RecoverStrippedHighBits, LeavesTheMarksOfAMailAsTheyAre) {
                "\tbh=47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=;\n"
                "\tb=Qz0jW4kq7LmNpXrT2vYb8AcDeFgHiJkLmNoPqRsTuVwXyZ0123456789abcdefghij\n"
                "Message-ID: <19990301.Kx0j4QaZ@mail.example.org>\n"
+               "X-MimeOLE: Produced By Microsoft MimeOLE V5.50.4133.2400\n"
                "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.org>\n"
                "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n\n"
                "See http://example.com/wiki/%E6%97%A5%E6%9C%AC for the key 3F2A-9B7C-11D0-ABCD\n"
