@@ -10,8 +10,8 @@ message is given to `recover` (told the encoding) and to `auto`.
 Reported per encoding: messages that came back exactly, lines right, and
 the lines right by their kind (plain, quoted, indented, layout: header
 fields, attribution, rule, signature and the attachment). Then short
-messages (a few short paragraphs) through `auto`: how many it found damaged
-and how many it undid exactly.
+messages (a few short paragraphs under a server's header fields): how many
+`auto` found damaged and undid exactly, and how many `recover` undid.
 
     bench/mail_accuracy.py [path/to/skarvel-repair] [corpus folder] [encoding...]
 """

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/MimeBoundary.h"
+#include "base/MailFormat.h"
 
 namespace skarvel::archive {
 

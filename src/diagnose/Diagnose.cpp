@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "archive/Mime.h"
-#include "base/MimeBoundary.h"
+#include "base/MailFormat.h"
 #include "diagnose/TextModel.h"
 #include "diagnose/Undo.h"
 #include "recover/CharModel.h"
@@ -593,20 +593,6 @@ LatinSigns CountLatinSignsOfText(std::string_view text) {
     return total;
 }
 
-// A mail header field's first line: a name of letters, digits and hyphens,
-// a colon, then a space or the line's end. Headers carry tokens, addresses
-// and identifiers that read oddly as text whatever happened to the body.
-bool IsHeaderLine(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-'))
-        ++i;
-    if (i == 0 || i == line.size() || line[i] != ':' ||
-        !std::isalpha(static_cast<unsigned char>(line[0])))
-        return false;
-    return i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' ||
-           line[i + 1] == '\r' || line[i + 1] == '\n';
-}
-
 // A line of one symbol repeated: the rule under a heading ("^^^^^^"), a
 // separator. Layout, not text; read as a stripped script it becomes a
 // row of letters.
@@ -631,6 +617,8 @@ double ProsePerChar(std::string_view s) {
     // A block of header fields starts where a paragraph or a MIME part does
     // and runs to the blank line that ends it, whatever its lines look like
     // (some mail programs fold long fields without the leading space).
+    // Headers carry tokens, addresses and identifiers that read oddly as
+    // text whatever happened to the body.
     bool bBlockStart = true;
     bool bHeaders = false;
     for (std::size_t i = 0; i < s.size();) {
@@ -640,7 +628,7 @@ double ProsePerChar(std::string_view s) {
         const bool bBlank = line.find_first_not_of(" \t\r\n") == std::string_view::npos;
         if (bBlank) {
             bHeaders = false;
-        } else if (bBlockStart && IsHeaderLine(line)) {
+        } else if (bBlockStart && !HeaderFieldName(line).empty()) {
             bHeaders = true;
         }
         if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line)) prose.append(line);
@@ -1342,6 +1330,12 @@ struct RegionResult {
 // strings, hashes, code) wins or loses a little by chance.
 constexpr double kWholeTextShare = 0.1;
 
+// What any reading of `chars` characters must beat the text as it stands
+// by: readings of a long text differ by chance as the root of its length.
+double PlainMargin(std::size_t chars) {
+    return kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(chars));
+}
+
 double MarginFor(const Chain& c, double identityCost) {
     // C1 controls are never text: showing them as what they stood for needs
     // no more than a plain margin.
@@ -1350,7 +1344,7 @@ double MarginFor(const Chain& c, double identityCost) {
     // no text does needs only to read better: the signs are the evidence
     // that a short text cannot give the model.
     if (c.steps.size() == 1 && c.bTelling) return kTellingMargin;
-    double margin = kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(c.reading.chars));
+    double margin = PlainMargin(c.reading.chars);
     for (const std::string& s : c.steps) {
         // Western European text that lost its high bits lost only its
         // accents: undone, it reads better by what a few words are worth.
@@ -1538,8 +1532,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             chars += best.reading.chars;
             latin.push_back(k);
         }
-        if (latin.size() >= 2 &&
-            gain > kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(chars))) {
+        if (latin.size() >= 2 && gain > PlainMargin(chars)) {
             for (const std::size_t k : latin) {
                 choice[k] = 0;
                 regions[k].jointGain = gain;
@@ -1603,11 +1596,9 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             // message's stripping: a paragraph of it needs no share of its own
             // cost as margin (a table of codes and names in capitals, stripped,
             // gains less than a tenth), only what any reading does.
-            const double margin =
-                bRecover
-                    ? kMargin + kMarginPerRootChar * std::sqrt(static_cast<double>(c.reading.chars))
-                : bWholeText ? MarginFor(c, rr.identityCost)
-                             : kMargin / 2;
+            const double margin = bRecover     ? PlainMargin(c.reading.chars)
+                                  : bWholeText ? MarginFor(c, rr.identityCost)
+                                               : kMargin / 2;
             const bool bFollows = bShortRecovered || bWordsKnown
                                       ? !c.reading.encoding.empty()
                                       : rr.identityCost - c.Total() > margin;

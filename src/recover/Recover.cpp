@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "base/MimeBoundary.h"
+#include "base/MailFormat.h"
 #include "recover/CharModel.h"
 #include "tools/Candidates.h"
 
@@ -130,6 +129,14 @@ constexpr std::size_t kRuleLength = 4;
 // A line this long of base64's alphabet alone is encoded data (a MIME
 // attachment's lines are 76 long, armoured keys' 64).
 constexpr std::size_t kDataLine = 60;
+
+// Whether two names are the same in any case of their ASCII letters.
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        return lower(x) == lower(y);
+    });
+}
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
 bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
@@ -526,16 +533,22 @@ private:
         // Marks [a, b) of the line.
         const auto markIn = [&](std::size_t a, std::size_t b) { mark(from + a, from + b); };
         MarkDataTokens(line, markIn);
-        MarkBoundaries(text, bLineStart, markIn);
-        MarkMachineFields(text, bLineStart, markIn);
+        // Against the boundaries declared before the line.
+        const bool bDelimiter = bLineStart && IsPartDelimiter(text, m_boundaries);
+        MarkBoundaries(text, bDelimiter, markIn);
+        MarkMachineFields(text, bLineStart, bDelimiter, markIn);
         MarkUuencoded(text, bLineStart, markIn);
         // In a single-byte encoding a stripped letter is a letter still, and
         // a web address may hold words of the text's own language
         // (ftp.пример.рф/путь, wiki/Café): the model reads it. (Stripped
         // accents come back only where they make a word known, so an id
-        // stays as it is anyway.)
-        if (m_rules.layout != Layout::SingleByte) MarkWebAddresses(text, markIn);
-        if (m_rules.layout == Layout::SingleByte) MarkManualReferences(text, markIn);
+        // stays as it is anyway.) Its manual page references are names it
+        // could read as Cyrillic.
+        if (m_rules.layout == Layout::SingleByte) {
+            MarkManualReferences(text, markIn);
+        } else {
+            MarkWebAddresses(text, markIn);
+        }
         m_setHigh.clear();
         if (m_rules.layout == Layout::SingleByte) {
             if (const auto cell = ReadCodeTableRow(text)) {
@@ -604,14 +617,6 @@ private:
             }
         }
     }
-    // Web addresses of the usual schemes, ASCII by their making, whose ids
-    // stripped characters could be read into like any letters
-    // ("youtu.be/Kx0j4Q" is not "Kx國棋"). Where one ends is clear only where
-    // something sets it apart: brackets around it, or white space on both
-    // sides. Run up against text ("請看http://...的說明"), the stripped
-    // characters after it would pass for more of it: the model reads it all
-    // then, as it does an address that holds a mark addresses seldom have
-    // and stripped characters often make (quotes, brackets, '|', '^', ...).
     // A reference to a manual page, "signal(7)", "printf(3p)": a program's
     // or a function's name, ASCII by its making. Stripped Russian turns
     // small letters into capitals and capitals into small ones, so that
@@ -637,15 +642,21 @@ private:
             if (a < open) mark(a, close + 1);
         }
     }
+    // Web addresses of the usual schemes, ASCII by their making, whose ids
+    // stripped characters could be read into like any letters
+    // ("youtu.be/Kx0j4Q" is not "Kx國棋"). Where one ends is clear only where
+    // something sets it apart: brackets around it, or white space on both
+    // sides. Run up against text ("請看http://...的說明"), the stripped
+    // characters after it would pass for more of it: the model reads it all
+    // then, as it does an address that holds a mark addresses seldom have
+    // and stripped characters often make (quotes, brackets, '|', '^', ...).
     static bool KnownScheme(std::string_view scheme) {
         static constexpr std::string_view kSchemes[] = {
             "http", "https",  "ftp",    "ftps",  "sftp",  "ssh", "git",  "svn",
             "smb",  "nfs",    "file",   "ldap",  "ldaps", "irc", "ircs", "news",
             "nntp", "telnet", "gopher", "rsync", "ws",    "wss"};
-        if (scheme.size() > 6) return false;
-        std::string lower(scheme);
-        for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
-        return std::find(std::begin(kSchemes), std::end(kSchemes), lower) != std::end(kSchemes);
+        return std::any_of(std::begin(kSchemes), std::end(kSchemes),
+                           [&](std::string_view k) { return SameName(scheme, k); });
     }
     template <typename Mark>
     static void MarkWebAddresses(std::string_view text, const Mark& mark) {
@@ -754,35 +765,22 @@ private:
         static constexpr std::string_view kPrefixes[] = {"arc-",    "x-google-",    "x-gm-",
                                                          "x-ms-",   "x-microsoft-", "x-received",
                                                          "x-spam-", "x-virus-"};
-        std::string lower(name);
-        for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
-        for (const std::string_view n : kNames) {
-            if (lower == n) return true;
-        }
-        for (const std::string_view p : kPrefixes) {
-            if (lower.starts_with(p)) return true;
-        }
-        return false;
-    }
-    // The name of the header field that `text` starts, empty if none.
-    static std::string_view FieldName(std::string_view text) {
-        std::size_t i = 0;
-        while (i < text.size() && (kAlnum[static_cast<unsigned char>(text[i])] || text[i] == '-'))
-            ++i;
-        if (i == 0 || i == text.size() || text[i] != ':' ||
-            !std::isalpha(static_cast<unsigned char>(text[0])))
-            return {};
-        if (i + 1 < text.size() && text[i + 1] != ' ' && text[i + 1] != '\t') return {};
-        return text.substr(0, i);
+        return std::any_of(std::begin(kNames), std::end(kNames),
+                           [&](std::string_view n) { return SameName(name, n); }) ||
+               std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](std::string_view p) {
+                   return SameName(name.substr(0, p.size()), p);
+               });
     }
     template <typename Mark>
-    void MarkMachineFields(std::string_view text, bool bLineStart, const Mark& mark) {
+    void MarkMachineFields(std::string_view text, bool bLineStart, bool bDelimiter,
+                           const Mark& mark) {
         if (!bLineStart) {
             if (m_header == HeaderBlock::kInside && m_bMachineField) mark(0, text.size());
             return;
         }
-        if (IsPartDelimiter(text, m_boundaries) || text.starts_with("From ")) {
-            if (text.starts_with("From ")) mark(0, text.size());
+        const bool bMboxFrom = text.starts_with("From ");
+        if (bDelimiter || bMboxFrom) {
+            if (bMboxFrom) mark(0, text.size());
             m_header = HeaderBlock::kMayStart;
             return;
         }
@@ -792,7 +790,7 @@ private:
             if (m_bMachineField) mark(0, text.size());
             return;
         }
-        const std::string_view name = FieldName(text);
+        const std::string_view name = HeaderFieldName(text);
         if (name.empty()) {
             m_header = HeaderBlock::kNone;
             return;
@@ -813,8 +811,8 @@ private:
     // be read into it like any ASCII ("0j" is Big5 國). Only a declared one
     // counts, as a line of a stripped Big5 text may start with 限, "--".
     template <typename Mark>
-    void MarkBoundaries(std::string_view text, bool bLineStart, const Mark& mark) {
-        if (bLineStart && IsPartDelimiter(text, m_boundaries)) {
+    void MarkBoundaries(std::string_view text, bool bDelimiter, const Mark& mark) {
+        if (bDelimiter) {
             mark(0, text.size());
             return;
         }
@@ -1819,12 +1817,6 @@ constexpr StrippedEncodingInfo kStrippedEncodings[] = {
     {StrippedEncoding::Windows1252, "windows-1252", "windows-1252", kLatinAliases},
 };
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-        return lower(x) == lower(y);
-    });
-}
 }  // namespace
 
 std::span<const StrippedEncodingInfo> StrippedEncodings() { return kStrippedEncodings; }

@@ -285,15 +285,18 @@ TEST(Diagnose, RecoversShortAndBlankLookingParagraphsOfAMail) {
     }
 }
 
+// A message's body, written in an encoding, for the tables of mails below.
+struct MailBody {
+    const char* encoding;
+    const char* body;
+};
+
 // A short mail, stripped: a greeting, a question of a line or two, thanks,
 // each a paragraph too short to convince alone. The question reads as junk
 // beyond doubt, and the rest follows it.
 TEST(Diagnose, RecoversAShortMailOfShortParagraphs) {
     const ByteString head = "From: Lin <lin@example.org>\nTo: dev@example.org\nSubject: config\n\n";
-    const struct {
-        const char* encoding;
-        const char* body;
-    } mails[] = {
+    const MailBody mails[] = {
         {"BIG5", "你好，\n\n請問設定檔在哪個目錄？\n\n謝謝！\n"},
         {"GB2312", "你好，\n\n请问配置文件在哪个目录？\n\n谢谢！\n"},
         {"EUC-KR", "안녕하세요,\n\n설정 파일은 어디에 있습니까?\n\n감사합니다.\n"},
@@ -313,10 +316,7 @@ TEST(Diagnose, RecoversAShortMailOfShortParagraphs) {
 // recovery of the message around it.
 TEST(Diagnose, AFewCharactersAmidAsciiFollowTheRecoveryOfTheirMessage) {
     const ByteString head = "From: Taro Yamada <taro@example.org>\nSubject: update\n\n";
-    const struct {
-        const char* encoding;
-        const char* body;
-    } cases[] = {
+    const MailBody cases[] = {
         {"Big5",
          "新的軟體套件已經上傳到伺服器，請更新後再試一次。\n"
          "如果有問題，請回覆這封郵件。謝謝大家的幫忙。\n\n"

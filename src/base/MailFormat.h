@@ -1,8 +1,9 @@
 #pragma once
-// A multipart message's boundary: declared by the boundary parameter of its
+// The marks of a message's own format that whatever reads or rewrites a
+// message must find, and must leave as they are: a header field's name, and
+// a multipart message's boundary, declared by the boundary parameter of its
 // Content-Type field, quoted or not, and repeated on the lines that part its
-// body ("--b", the last one "--b--"). Whatever reads or rewrites a message
-// must find it, and must leave it as it is.
+// body ("--b", the last one "--b--").
 
 #include <cstddef>
 #include <span>
@@ -11,6 +12,23 @@
 #include <vector>
 
 namespace skarvel {
+
+// The name of the header field that `line` starts ("Received" of
+// "Received: from ..."), empty if it starts none: letters, digits and
+// hyphens from a letter on, a colon, then white space or the line's end.
+inline std::string_view HeaderFieldName(std::string_view line) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    std::size_t i = 0;
+    while (i < line.size() &&
+           (letter(line[i]) || (line[i] >= '0' && line[i] <= '9') || line[i] == '-'))
+        ++i;
+    if (i == 0 || i == line.size() || line[i] != ':' || !letter(line[0])) return {};
+    const std::size_t after = i + 1;
+    if (after < line.size() &&
+        std::string_view(" \t\r\n").find(line[after]) == std::string_view::npos)
+        return {};
+    return line.substr(0, i);
+}
 
 // Where the value of the first boundary parameter at or after `from` lies in
 // `text` ("boundary=" in any case): [begin, end), empty if there is none. A
