@@ -229,6 +229,10 @@ int RunAutoCommand(int argc, char** argv) {
         if (!bEnded && a.size() > 1 && a.front() == '-') {
             if (a == "--") {
                 bEnded = true;
+            } else if (a == "--help" || a == "-h") {
+                // As every other command answers it, wherever it stands.
+                std::fputs(kUsage, stdout);
+                return std::fflush(stdout) == 0 ? 0 : kExitIo;
             } else if (a == "--explain") {
                 o.bExplain = true;
             } else if (a == "--dry-run") {

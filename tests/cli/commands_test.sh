@@ -95,5 +95,8 @@ expect_sel "highlight replaces the selection" 'selection 2 2'
 "$BIN" --version | grep -qx 'skarvel-repair 1.2' || fail "--version"
 "$BIN" --help | grep -q 'candidates --tool sjis|euc|general' || fail "--help lists candidates"
 [ "$("$BIN" -h)" = "$("$BIN" --help)" ] || fail "-h is not --help"
+for cmd in auto qp-decode unmojibake recover rot13; do
+    [ "$("$BIN" $cmd --help)" = "$("$BIN" --help)" ] || fail "$cmd --help is not the usage"
+done
 
 finish
