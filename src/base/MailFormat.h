@@ -5,6 +5,7 @@
 // Content-Type field, quoted or not, and repeated on the lines that part its
 // body ("--b", the last one "--b--").
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -12,6 +13,15 @@
 #include <vector>
 
 namespace skarvel {
+
+// Whether two names are the same in any case of their ASCII letters, as the
+// names in mail are (fields, schemes, character sets).
+inline bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        return lower(x) == lower(y);
+    });
+}
 
 // The name of the header field that `line` starts ("Received" of
 // "Received: from ..."), empty if it starts none: letters, digits and
