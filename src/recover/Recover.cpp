@@ -780,7 +780,10 @@ private:
         }
         if (ab == kUnknownContext) ab = Pair(a, b);
         bc = Pair(b, c);
-        return m_model.CostWith(m_model.TrigramCost(ab, c), ab, bc, a, b, c);
+        // A trigram is stored only where its last pair is: most readings
+        // that a search tries are pairs never seen, whose row needs no search.
+        const int tri = bc != CharModel::kNoContext ? m_model.TrigramCost(ab, c) : -1;
+        return m_model.CostWith(tri, ab, bc, a, b, c);
     }
 
     // Hypothesis i followed by reading x, which starts at p.
