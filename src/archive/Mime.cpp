@@ -3,25 +3,11 @@
 #include <string>
 
 #include "base/MailFormat.h"
+#include "base/Text.h"
 
 namespace skarvel::archive {
 
-namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerCopy(std::string_view s) {
-    std::string l(s);
-    for (char& c : l) c = Lower(c);
-    return l;
-}
-
-std::string_view TrimLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return line;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
     std::vector<EncodedRange> ranges;
@@ -49,7 +35,7 @@ std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
         if (b.Found()) boundaries.emplace_back(text.substr(b.begin, b.end - b.begin));
     };
     auto takeField = [&] {
-        const std::string lower = LowerCopy(field);
+        const std::string lower = AsciiLower(field);
         if (lower.rfind("content-transfer-encoding:", 0) == 0) bEncoded = declares(lower, encoding);
         if (lower.rfind("content-type:", 0) == 0) noteBoundary(field);
         field.clear();
@@ -57,11 +43,10 @@ std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
     auto closeBody = [&](std::size_t end) {
         if (!bInHeader && bEncoded && end > bodyStart) ranges.push_back({bodyStart, end, encoding});
     };
-    std::size_t at = 0;
-    while (at < message.size()) {
-        std::size_t eol = message.find('\n', at);
-        eol = eol == std::string_view::npos ? message.size() : eol + 1;
-        const std::string_view line = TrimLineEnd(message.substr(at, eol - at));
+    for (const std::string_view whole : Lines(message)) {
+        const std::size_t at = static_cast<std::size_t>(whole.data() - message.data());
+        const std::size_t eol = at + whole.size();
+        const std::string_view line = WithoutLineEnd(whole);
         bool bBoundary = false;
         if (line.size() > 2 && line[0] == '-' && line[1] == '-') {
             // "--boundary" opens the next part's header; "--boundary--" ends the multipart.
@@ -91,7 +76,7 @@ std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
                 field = line;
             }
         } else {
-            const std::string lower = LowerCopy(line);
+            const std::string lower = AsciiLower(line);
             if (lower.rfind("content-transfer-encoding:", 0) == 0) {
                 bQuotedDeclares = declares(lower, quotedEncoding);
             } else if (lower.find("boundary=") != std::string::npos) {
@@ -104,7 +89,6 @@ std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
                 bodyStart = eol;
             }
         }
-        at = eol;
     }
     if (bInHeader) takeField();
     closeBody(message.size());

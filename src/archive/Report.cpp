@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/Text.h"
+
 namespace skarvel::archive {
 
 namespace {
@@ -11,14 +13,8 @@ constexpr std::string_view kNumberKey = "{\"message\":";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(s[i]) != prefix[i]) return false;
-    }
-    return true;
+    return SameName(s.substr(0, prefix.size()), prefix);
 }
 
 void AppendNumber(std::string& out, std::uint64_t n) {

@@ -5,23 +5,15 @@
 // Content-Type field, quoted or not, and repeated on the lines that part its
 // body ("--b", the last one "--b--").
 
-#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace skarvel {
+#include "base/Text.h"
 
-// Whether two names are the same in any case of their ASCII letters, as the
-// names in mail are (fields, schemes, character sets).
-inline bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-        return lower(x) == lower(y);
-    });
-}
+namespace skarvel {
 
 // The name of the header field that `line` starts ("Received" of
 // "Received: from ..."), empty if it starts none: letters, digits and
@@ -51,16 +43,13 @@ struct BoundaryParameter {
 };
 inline BoundaryParameter FindBoundaryParameter(std::string_view text, std::size_t from = 0) {
     constexpr std::string_view kName = "boundary";
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
-    };
     // From each '=', which text seldom has, back to the name: every byte of
     // a text being recovered passes here.
     for (std::size_t eq = text.find('=', from + kName.size()); eq != std::string_view::npos;
          eq = text.find('=', eq + 1)) {
         bool bName = true;
         for (std::size_t i = 0; i < kName.size() && bName; ++i) {
-            bName = lower(text[eq - kName.size() + i]) == kName[i];
+            bName = AsciiLower(text[eq - kName.size() + i]) == kName[i];
         }
         if (!bName || eq + 1 >= text.size()) continue;
         std::size_t begin = eq + 1;
@@ -101,10 +90,7 @@ inline constexpr std::size_t kLongestBoundary = 70;
 // Every boundary that `text` declares, in order, each once.
 inline std::vector<std::string> DeclaredBoundaries(std::string_view text) {
     std::vector<std::string> out;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        end = end == std::string_view::npos ? text.size() : end + 1;
-        const std::string_view line = text.substr(at, end - at);
+    for (const std::string_view line : Lines(text)) {
         for (BoundaryParameter b = FindBoundaryParameter(line); b.Found();
              b = FindBoundaryParameter(line, b.end)) {
             const std::string_view value = line.substr(b.begin, b.end - b.begin);
@@ -113,7 +99,6 @@ inline std::vector<std::string> DeclaredBoundaries(std::string_view text) {
             for (const std::string& o : out) bSeen = bSeen || o == value;
             if (!bSeen) out.emplace_back(value);
         }
-        at = end;
     }
     return out;
 }

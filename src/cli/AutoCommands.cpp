@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Text.h"
 #include "cli/AutoMessages.h"
 #include "cli/Complain.h"
 #include "cli/FileIo.h"
@@ -53,12 +54,6 @@ int UsageError(const char* pattern, const char* arg = "") {
     Complain(pattern, arg);
     std::fprintf(stderr, "%s\n", kTryHelp);
     return kExitUsage;
-}
-
-std::string Lower(std::string_view s) {
-    std::string l(s);
-    for (char& c : l) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return l;
 }
 
 const char* SourceConverter(const std::string& e) {
@@ -245,11 +240,11 @@ int RunAutoCommand(int argc, char** argv) {
                 if (a == "-o")
                     o.outPath = v;
                 else if (a == "--from")
-                    o.from = Lower(v);
+                    o.from = AsciiLower(v);
                 else if (a == "--times")
                     times = v;
                 else if (a == "--as") {
-                    o.as = diagnose::FindMisreadTable(Lower(v));
+                    o.as = diagnose::FindMisreadTable(AsciiLower(v));
                     if (!o.as) return UsageError(kBadTable, v.c_str());
                 } else {
                     return UsageError(kNotForCommand, argv[i - 1]);

@@ -13,6 +13,7 @@
 
 #include "archive/Mime.h"
 #include "base/MailFormat.h"
+#include "base/Text.h"
 #include "diagnose/TextModel.h"
 #include "diagnose/Undo.h"
 #include "recover/CharModel.h"
@@ -424,15 +425,12 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
 // recovered character, alone between tabs, reads worse to the text model.
 std::size_t StrippedCodeRows(std::string_view s) {
     std::size_t rows = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t nl = s.find('\n', i);
-        const std::size_t end = nl == std::string_view::npos ? s.size() : nl;
-        const std::string_view line = s.substr(i, end - i);
+    for (std::string_view line : Lines(s)) {
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
         if (const auto row = ReadCodeTableRow(line);
             row && row->at < line.size() &&
             row->StrippedTo(static_cast<unsigned char>(line[row->at])))
             ++rows;
-        i = end + 1;
     }
     return rows;
 }
@@ -579,16 +577,12 @@ bool IsDataLine(std::string_view line) {
 // letters of a mail's base64 attachment would dilute those of its text.
 LatinSigns CountLatinSignsOfText(std::string_view text) {
     LatinSigns total;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        end = end == std::string_view::npos ? text.size() : end + 1;
-        const std::string_view line = text.substr(at, end - at);
+    for (const std::string_view line : Lines(text)) {
         if (!IsDataLine(line)) {
             const LatinSigns signs = CountLatinSigns(line);
             total.signs += signs.signs;
             total.letters += signs.letters;
         }
-        at = end;
     }
     return total;
 }
@@ -601,7 +595,7 @@ bool IsRuleLine(std::string_view line) {
     const std::size_t last = line.find_last_not_of(" \t\r\n");
     if (first == std::string_view::npos || last < first + 2) return false;
     const char c = line[first];
-    if (!std::ispunct(static_cast<unsigned char>(c))) return false;
+    if (!IsAsciiPunct(c)) return false;
     for (std::size_t i = first; i <= last; ++i) {
         if (line[i] != c) return false;
     }
@@ -621,10 +615,7 @@ double ProsePerChar(std::string_view s) {
     // text whatever happened to the body.
     bool bBlockStart = true;
     bool bHeaders = false;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t nl = s.find('\n', i);
-        const std::size_t end = nl == std::string_view::npos ? s.size() : nl + 1;
-        const std::string_view line = s.substr(i, end - i);
+    for (const std::string_view line : Lines(s)) {
         const bool bBlank = line.find_first_not_of(" \t\r\n") == std::string_view::npos;
         if (bBlank) {
             bHeaders = false;
@@ -633,7 +624,6 @@ double ProsePerChar(std::string_view s) {
         }
         if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line)) prose.append(line);
         bBlockStart = bBlank || line.rfind("--", 0) == 0;
-        i = end;
     }
     return prose.size() < kFewest ? 0 : CostOfAscii(prose) / static_cast<double>(prose.size());
 }
@@ -736,18 +726,16 @@ bool LooksQpEncoded(std::string_view s) {
 std::vector<std::pair<std::size_t, std::size_t>> AsciiByMaking(std::string_view s) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     const auto endOf = [&](std::size_t i) {
-        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '>' &&
-               s[i] != ')')
-            ++i;
+        while (i < s.size() && !IsAsciiSpace(s[i]) && s[i] != '>' && s[i] != ')') ++i;
         return i;
     };
     for (std::size_t i = 0; i < s.size();) {
-        const bool bWordStart = i == 0 || std::isspace(static_cast<unsigned char>(s[i - 1])) ||
-                                s[i - 1] == '(' || s[i - 1] == '<';
+        const bool bWordStart =
+            i == 0 || IsAsciiSpace(s[i - 1]) || s[i - 1] == '(' || s[i - 1] == '<';
         std::size_t end = i;
         if (s.compare(i, 3, "://") == 0) {
             std::size_t from = i;
-            while (from > 0 && std::isalpha(static_cast<unsigned char>(s[from - 1]))) --from;
+            while (from > 0 && IsAsciiAlpha(s[from - 1])) --from;
             if (from < i) {
                 end = endOf(i + 3);
                 if (!spans.empty() && spans.back().second > from) from = spans.back().second;
@@ -1041,7 +1029,7 @@ std::string EncodingLabel(const std::string& icu) {
     if (icu == "EUC-JP") return "euc-jp";
     if (icu == "ISO-2022-JP") return "iso-2022-jp";
     std::string l = icu;
-    for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : l) c = AsciiLower(c);
     return l;
 }
 
@@ -1250,16 +1238,12 @@ bool HasC1(std::string_view s) {
 bool OnlyPartDelimiters(std::string_view s, const WholeText& whole) {
     if (whole.boundaries.empty()) return false;
     bool bAny = false;
-    for (std::size_t at = 0; at < s.size();) {
-        std::size_t end = s.find('\n', at);
-        end = end == std::string_view::npos ? s.size() : end + 1;
-        const std::string_view line = s.substr(at, end - at);
+    for (const std::string_view line : Lines(s)) {
         if (IsPartDelimiter(line, whole.boundaries)) {
             bAny = true;
         } else if (line.find_first_not_of(" \t\r\n") != std::string_view::npos) {
             return false;
         }
-        at = end;
     }
     return bAny;
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "base/MailFormat.h"
+#include "base/Text.h"
 #include "recover/Recover.h"
 
 namespace skarvel::recover {
@@ -263,8 +264,7 @@ void MailLayout::KnowBoundary(std::string_view value) {
 // left as they are.
 void MailLayout::Read(std::string_view line, bool bLineStart, LineLayout& out) {
     out.Reset(line.size());
-    std::string_view text = line;  // without its line end
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    const std::string_view text = WithoutLineEnd(line);
     const auto alnum = [](char c) { return kAlnum[static_cast<unsigned char>(c)]; };
     if (bLineStart) {
         if (text == "-- " || text == "--") out.Leave(0, text.size());

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "base/MailFormat.h"
+#include "base/Text.h"
 #include "recover/CharModel.h"
 #include "recover/MailLayout.h"
 #include "tools/Candidates.h"
