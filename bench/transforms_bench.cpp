@@ -13,7 +13,7 @@
 #include "repair/Analysis.h"
 #include "repair/Streaming.h"
 #include "repair/Transforms.h"
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 
 namespace {
 

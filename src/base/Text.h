@@ -53,11 +53,11 @@ public:
         using reference = std::string_view;
 
         iterator() = default;
-        iterator(std::string_view text, std::size_t at) : m_text(text), m_at(at) { Find(); }
+        iterator(std::string_view text, std::size_t at) : m_text(text), m_at(at) { FindEnd(); }
         std::string_view operator*() const { return m_text.substr(m_at, m_end - m_at); }
         iterator& operator++() {
             m_at = m_end;
-            Find();
+            FindEnd();
             return *this;
         }
         iterator operator++(int) {
@@ -68,7 +68,7 @@ public:
         bool operator==(const iterator& o) const { return m_at == o.m_at; }
 
     private:
-        void Find() {
+        void FindEnd() {
             const std::size_t nl = m_text.find('\n', m_at);
             m_end = nl == std::string_view::npos ? m_text.size() : nl + 1;
         }

@@ -6,7 +6,7 @@
 
 #include "recover/Recover.h"
 #include "repair/Streaming.h"
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 #include "base/EditBuffer.h"
 
 namespace skarvel::cli {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "doc/RawFile.h"
+#include "base/FileError.h"
 
 namespace skarvel {
 

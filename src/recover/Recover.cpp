@@ -12,7 +12,7 @@
 #include "base/Text.h"
 #include "recover/CharModel.h"
 #include "recover/MailLayout.h"
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 
 namespace skarvel {
 

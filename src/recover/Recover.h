@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/EditBuffer.h"
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 
 namespace skarvel {
 

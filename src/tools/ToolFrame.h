@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "recover/Recover.h"
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 
 namespace skarvel {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 #include "base/EditBuffer.h"
 
 namespace skarvel {

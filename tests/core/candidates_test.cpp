@@ -1,6 +1,6 @@
 // The candidate rules of the three repair tools, on the worked examples.
 
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 
 #include <gtest/gtest.h>
 

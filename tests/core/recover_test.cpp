@@ -20,7 +20,7 @@
 
 #include "byte_text.h"
 #include "recover/CharModel.h"
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 
 namespace skarvel {
 namespace {

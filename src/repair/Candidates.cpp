@@ -1,4 +1,4 @@
-#include "tools/Candidates.h"
+#include "repair/Candidates.h"
 
 #include <initializer_list>
 
