@@ -7,8 +7,6 @@
 
 namespace skarvel::archive {
 
-namespace {}  // namespace
-
 std::vector<EncodedRange> DeclaredEncodedRanges(std::string_view message) {
     std::vector<EncodedRange> ranges;
     std::vector<std::string> boundaries;  // every multipart boundary declared so far

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "recover/Recover.h"
-#include "repair/Streaming.h"
 #include "repair/Candidates.h"
+#include "repair/Streaming.h"
 #include "base/EditBuffer.h"
 
 namespace skarvel::cli {
