@@ -890,13 +890,20 @@ def script_lines(script, root, exclude):
 def borrowed_lines(source, root, exclude, script, used):
     """The text of another script's packages written in this one: "zh_cn:
     Hans-Hant" turns the Simplified Chinese text into Traditional characters
-    with ICU's transliterator (`uconv`, in icu-devtools). Traditional Chinese
-    has the smaller share of Debian's text; the word choices differ between
-    the two, the characters that follow each other mostly do not."""
+    with ICU's transliterator (`uconv`, in icu-devtools), character for
+    character; "zh_cn:opencc-s2twp" with OpenCC (`opencc`), which also puts
+    Taiwan's words for the mainland's (軟件 軟體, 默認 預設, 內存 記憶體).
+    Traditional Chinese has the smaller share of Debian's text; the word
+    choices differ between the two, the characters that follow each other
+    mostly do not. Borrowed both ways, the text teaches both: Big5 text is
+    written with Taiwan's words and, converted from the mainland's, with
+    those."""
     name, transform = source.split(":")
     other = SCRIPTS[name]
     source, _ = script_lines(other, root, set())
-    out = subprocess.run(["uconv", "-x", transform], input="\n".join(source).encode("utf-8"),
+    command = (["opencc", "-c", transform[len("opencc-"):]] if transform.startswith("opencc-")
+               else ["uconv", "-x", transform])
+    out = subprocess.run(command, input="\n".join(source).encode("utf-8"),
                          capture_output=True, check=True).stdout.decode("utf-8")
     lines = []
     for line in out.split("\n"):
@@ -976,7 +983,9 @@ def main():
     ap.add_argument("--script", choices=["ja"] + sorted(SCRIPTS), default="ja",
                     help="the script to model (ja: the packages named at the top)")
     ap.add_argument("--min-word", type=int, default=1, help="words seen fewer times are left out")
-    ap.add_argument("--borrow", help="another script's text through an ICU transform, e.g. zh_cn:Hans-Hant")
+    ap.add_argument("--borrow", action="append", default=[],
+                    help="another script's text through a transform, e.g. zh_cn:Hans-Hant (ICU) or "
+                         "zh_cn:opencc-s2twp (OpenCC)")
     ap.add_argument("--dictionary", action="append", default=[],
                     help="a hunspell .dic (its .aff beside it) whose entries add their other forms")
     ap.add_argument("--root", default="/tmp/skarvel-train/root",
@@ -993,8 +1002,8 @@ def main():
     if script:
         use_script(script)
         lines, used = script_lines(script, args.root, exclude)
-        if args.borrow:
-            lines += borrowed_lines(args.borrow, args.root, exclude, script, used)
+        for source in args.borrow:
+            lines += borrowed_lines(source, args.root, exclude, script, used)
     else:
         lines, used = collect(exclude)
     for path in args.extra:
