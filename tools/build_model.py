@@ -757,7 +757,8 @@ SCRIPTS = {
     # gimp-help: GFDL-1.2+ without invariant sections; debian-reference:
     # GPL-2+; debian-faq: verbatim copies and modified versions under the
     # same notice; libreoffice-help, libreoffice-l10n: MPL-2.0; fortunes-ru:
-    # GPL-2+; gnome-user-docs: CC-BY-SA-3.0. The message catalogues of the
+    # GPL-2+; gnome-user-docs: CC-BY-SA-3.0; maint-guide: GPL-2+;
+    # developers-reference: GPL-2. The message catalogues of the
     # installed system: each under its program's free licence (GPL, LGPL,
     # BSD, PostgreSQL and the like).
     "ko": Script("ko", "euc_kr", "euc", lambda o: 0xAC00 <= o <= 0xD7A3, ["ko"],
@@ -805,7 +806,12 @@ SCRIPTS = {
                      ("installation-guide-amd64", "usr/share/doc/installation-guide-amd64/es/*.html", "html"),
                      ("gnome-user-docs", "usr/share/help/de/gnome-help/*.page", "page"),
                      ("gnome-user-docs", "usr/share/help/fr/gnome-help/*.page", "page"),
-                     ("gnome-user-docs", "usr/share/help/es/gnome-help/*.page", "page")], 70),
+                     ("gnome-user-docs", "usr/share/help/es/gnome-help/*.page", "page"),
+                     ("maint-guide-de", "usr/share/doc/maint-guide-de/html/*.html", "html"),
+                     ("maint-guide-fr", "usr/share/doc/maint-guide-fr/html/*.html", "html"),
+                     ("maint-guide-es", "usr/share/doc/maint-guide-es/html/*.html", "html"),
+                     ("developers-reference-de", "usr/share/developers-reference/de/*.html", "html"),
+                     ("developers-reference-fr", "usr/share/developers-reference/fr/*.html", "html")], 70),
 }
 # Catalogues of names (countries, languages, keyboards) teach nothing of prose.
 MO_SKIP = ("iso_", "xkeyboard-config")
