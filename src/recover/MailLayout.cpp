@@ -82,7 +82,7 @@ bool KnownScheme(std::string_view scheme) {
 }
 void MarkWebAddresses(std::string_view text, LineLayout& out) {
     const auto schemeChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '.' || c == '-';
+        return IsAsciiAlpha(c) || c == '+' || c == '.' || c == '-';
     };
     const auto space = [](char c) { return c == ' ' || c == '\t'; };
     for (std::size_t at = text.find("://"); at != std::string_view::npos;
@@ -161,7 +161,7 @@ void MarkAddresses(std::string_view line, LineLayout& out) {
         const std::size_t dot = host.rfind('.');
         if (a == at || dot == std::string_view::npos || dot == 0 || host.size() - dot < 3 ||
             !std::all_of(host.begin() + static_cast<std::ptrdiff_t>(dot) + 1, host.end(),
-                         [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; })) {
+                         IsAsciiAlpha)) {
             continue;
         }
         const char before = a == 0 ? ' ' : line[a - 1];
@@ -232,8 +232,7 @@ void MarkDataTokens(std::string_view line, LineLayout& out) {
         }
     }
     // Quoted-printable's soft line break.
-    std::size_t last = line.size();
-    while (last > 0 && (line[last - 1] == '\n' || line[last - 1] == '\r')) --last;
+    const std::size_t last = WithoutLineEnd(line).size();
     if (bQuotedPrintable && last > 0 && line[last - 1] == '=') out.Leave(last - 1, last);
 }
 

@@ -452,17 +452,17 @@ private:
     void MarkLayout(std::size_t from, std::size_t end, bool bLineStart) {
         m_mail.Read(std::string_view(m_in.data() + from, end - from), bLineStart, m_lineLayout);
         m_layoutFrom = m_origin + static_cast<Offset>(from);
-        m_layoutTo =
-            m_lineLayout.leave.empty() ? m_layoutFrom : m_origin + static_cast<Offset>(end);
-        m_setHigh.clear();
-        for (const std::size_t i : m_lineLayout.setHigh)
-            m_setHigh.push_back(m_layoutFrom + static_cast<Offset>(i));
     }
     bool InLayout(Offset p) const {
         // One comparison where the line has none, as most have.
-        return static_cast<std::uint64_t>(p - m_layoutFrom) <
-                   static_cast<std::uint64_t>(m_layoutTo - m_layoutFrom) &&
-               m_lineLayout.leave[static_cast<std::size_t>(p - m_layoutFrom)];
+        const auto i = static_cast<std::uint64_t>(p - m_layoutFrom);
+        return i < m_lineLayout.leave.size() && m_lineLayout.leave[static_cast<std::size_t>(i)];
+    }
+    // Whether a table of codes says the byte at p lost its high bit.
+    bool SetHighAt(Offset p) const {
+        const auto& at = m_lineLayout.setHigh;
+        return !at.empty() && std::find(at.begin(), at.end(),
+                                        static_cast<std::size_t>(p - m_layoutFrom)) != at.end();
     }
     unsigned char At(Offset i) const { return static_cast<unsigned char>(m_in[i - m_origin]); }
 
@@ -677,8 +677,7 @@ private:
         const unsigned char b = At(p);
         r[0] = m_byteReadings[b][0];
         if (!m_bHighReading[b] || p < m_lastIntact || InLayout(p)) return 1;
-        if (!m_setHigh.empty() &&
-            std::find(m_setHigh.begin(), m_setHigh.end(), p) != m_setHigh.end()) {
+        if (SetHighAt(p)) {
             r[0] = m_byteReadings[b][1];
             return 1;
         }
@@ -1280,17 +1279,14 @@ private:
     Offset m_checkAt = 64;
     Offset m_lineEnd = 0;        // the end of the line whose kind is known
     bool m_bAtLineStart = true;  // whether m_lineEnd begins a line
-    // The bytes of the line at m_lineEnd's left that are mail's layout, from
-    // m_layoutFrom to m_layoutTo (none if equal).
+    // What mail's layout asks of the line at m_lineEnd's left, which starts
+    // at m_layoutFrom.
     recover::LineLayout m_lineLayout;
     Offset m_layoutFrom = 0;
-    Offset m_layoutTo = 0;
     bool m_bIntactLine = false;
     // The line's last byte with its high bit: a hand repair reaches at least
     // that far, so nothing before it is changed.
     Offset m_lastIntact = -1;
-    // The bytes of the line that a table of codes says lost their high bit.
-    std::vector<Offset> m_setHigh;
 };
 
 StrippedTextRecoverer::StrippedTextRecoverer(StrippedEncoding encoding, Offset maxPending)
