@@ -487,16 +487,6 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
     return out;
 }
 
-std::string EncodingLabel(const std::string& icu) {
-    if (icu == "UTF-8") return "utf-8";
-    if (icu == "Shift_JIS") return "shift_jis";
-    if (icu == "EUC-JP") return "euc-jp";
-    if (icu == "ISO-2022-JP") return "iso-2022-jp";
-    std::string l = icu;
-    for (char& c : l) c = AsciiLower(c);
-    return l;
-}
-
 // The least any step costs (see StepCost).
 constexpr double kLeastStepCost = 1;
 
@@ -531,7 +521,7 @@ struct Chain {
 // Names a misread step after the encoding its result reads best in.
 std::string StepName(const Candidate& c, const Reading& r) {
     if (c.name.rfind("mojibake read as ", 0) == 0) {
-        return "mojibake " + EncodingLabel(r.encoding) + c.name.substr(8);
+        return "mojibake " + AsciiLower(r.encoding) + c.name.substr(8);
     }
     return c.name;
 }
