@@ -941,6 +941,7 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     {
         double gain = 0;
         std::size_t chars = 0;
+        MadeKnown made;
         std::vector<std::size_t> latin;
         for (std::size_t k = 0; k < regions.size(); ++k) {
             const RegionResult& rr = regions[k];
@@ -951,8 +952,21 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
             gain += g;
             chars += best.reading.chars;
             latin.push_back(k);
+            const MadeKnown m =
+                WordsMadeKnown(std::string_view(text).substr(
+                                   static_cast<std::size_t>(rr.region.begin),
+                                   static_cast<std::size_t>(rr.region.end - rr.region.begin)),
+                               best.bytes);
+            made.known += m.known;
+            made.changed += m.changed;
         }
-        if (latin.size() >= 2 && gain > PlainMargin(chars)) {
+        // A short message gives the text model a few accents to weigh, and
+        // they cost it about what their words gain; but a recovery that
+        // changed only words that training never showed, and made every one
+        // of them a word it did ("giniralement", "mjme"), is what stripping
+        // does and chance does not.
+        const bool bAllMadeKnown = made.known >= 2 && made.known == made.changed;
+        if ((latin.size() >= 2 && gain > PlainMargin(chars)) || (!latin.empty() && bAllMadeKnown)) {
             for (const std::size_t k : latin) {
                 choice[k] = 0;
                 regions[k].jointGain = gain;

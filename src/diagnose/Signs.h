@@ -96,7 +96,9 @@ struct AccentWords {
     std::size_t oneAway = 0;
     // One word in 25: stripped mails in French, German and Spanish show one
     // in 6 to 19, the clean English mails and documents one in 50 at most.
-    bool Looks() const { return oneAway >= 3 && oneAway * 25 >= words; }
+    // Two of them are enough for a short message to be tried: what the
+    // recovery makes of it has to convince on its own.
+    bool Looks() const { return oneAway >= 2 && oneAway * 25 >= words; }
 };
 
 AccentWords CountAccentWords(std::string_view text);

@@ -505,6 +505,34 @@ TEST(Diagnose, RecoversAParagraphWithoutMarksOfAMessageThatLostItsAccents) {
     }
 }
 
+// A short message that lost its accents: a sentence or two, whose few
+// accents cost the text model about what their words gain. That every word
+// the recovery changed became a word of its training tells; a short message
+// written without accents, or in English, has none such and stays.
+TEST(Diagnose, RecoversAShortMessageWhoseChangedWordsAllBecomeKnown) {
+    const auto mail = [](const std::string& body) {
+        return "From: Lin <lin@example.org>\nSubject: Re: question\n\n" + body + "-- \nLin\n";
+    };
+    for (const char* body :
+         {"Bonjour,\n\nMerci pour la réponse rapide. Le problème est réglé depuis hier "
+          "soir.\n\nBonne journée\n",
+          "Hallo,\n\ndanke für die schnelle Antwort. Die Änderung läuft jetzt ohne "
+          "Fehler.\n\nViele Grüße\n",
+          "Hola,\n\ngracias por la respuesta. El código ya funciona después del "
+          "cambio.\n\nSaludos\n"}) {
+        const ByteString text = Convert(mail(body), "WINDOWS-1252");
+        EXPECT_EQ(Diagnose(Strip(text))[0].result, text) << body;
+    }
+    for (const char* body :
+         {"Hola,\n\ngracias por la respuesta. El codigo ya funciona despues del cambio, "
+          "ademas esta todo listo.\n\nSaludos\n",
+          "Hi,\n\nthanks for the quick answer. The change works now and the build is green "
+          "again.\n\nCheers\n"}) {
+        const ByteString text = mail(body);
+        EXPECT_TRUE(Diagnose(text)[0].steps.empty()) << body;
+    }
+}
+
 // A table of the upper half of a character set, stripped ("365 245 F5 u"):
 // no text writes such rows, and the recovered characters, alone between
 // tabs, read worse to the text model than the letters they were left as.
