@@ -967,9 +967,14 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
         // does and chance does not.
         const bool bAllMadeKnown = made.known >= 2 && made.known == made.changed;
         if ((latin.size() >= 2 && gain > PlainMargin(chars)) || (!latin.empty() && bAllMadeKnown)) {
+            // The words are what convinced: as sure as they are worth, or an
+            // alternative that left a paragraph out would look surer.
+            const double sure =
+                bAllMadeKnown ? std::max(gain, kKnownWordEvidence * static_cast<double>(made.known))
+                              : gain;
             for (const std::size_t k : latin) {
                 choice[k] = 0;
-                regions[k].jointGain = gain;
+                regions[k].jointGain = sure;
             }
             accepted.push_back({std::string(kRecoverLatin)});
         }
@@ -1089,11 +1094,12 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
     }
     if (out.size() > std::max<std::size_t>(maxAlternatives, 1)) out.resize(maxAlternatives);
     // The alternatives read worse than the first: none is surer than what
-    // the first leaves open. (Each one's own confidence is that of its least
-    // convincing paragraph, and leaving out one that gained little made an
-    // alternative look surer than the first.)
+    // the first leaves open, nor than the first itself. (Each one's own
+    // confidence is that of its least convincing paragraph, and leaving out
+    // one that gained little made an alternative look surer than the first.)
+    const double first = out.front().confidence;
     for (std::size_t i = 1; i < out.size(); ++i)
-        out[i].confidence = std::min(out[i].confidence, 1 - out.front().confidence);
+        out[i].confidence = std::min({out[i].confidence, 1 - first, first});
     return out;
 }
 

@@ -521,7 +521,11 @@ TEST(Diagnose, RecoversAShortMessageWhoseChangedWordsAllBecomeKnown) {
           "Hola,\n\ngracias por la respuesta. El código ya funciona después del "
           "cambio.\n\nSaludos\n"}) {
         const ByteString text = Convert(mail(body), "WINDOWS-1252");
-        EXPECT_EQ(Diagnose(Strip(text))[0].result, text) << body;
+        const std::vector<Diagnosis> d = Diagnose(Strip(text));
+        EXPECT_EQ(d[0].result, text) << body;
+        // The words convinced, not the text model: the repair is shown as
+        // surer than an alternative that leaves a paragraph out.
+        for (std::size_t i = 1; i < d.size(); ++i) EXPECT_GE(d[0].confidence, d[i].confidence);
     }
     for (const char* body :
          {"Hola,\n\ngracias por la respuesta. El codigo ya funciona despues del cambio, "
