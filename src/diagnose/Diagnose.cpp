@@ -214,29 +214,12 @@ bool IsOdd(const Reading& r, std::string_view bytes) {
     return HighBytes(bytes) * 8 <= bytes.size() && PerChar(r) > kOddPerChar;
 }
 
-// Per character, what the text's lines other than data lines, rules, blocks
-// of header fields and blank lines cost as ASCII (0 when they are too few to tell):
-// whether text reads oddly is judged on them.
+// Per character, what the text's prose lines cost as ASCII (0 when they are
+// too few to tell): whether text reads oddly is judged on them.
 double ProsePerChar(std::string_view s) {
     constexpr std::size_t kFewest = 16;
     std::string prose;
-    // A block of header fields starts where a paragraph or a MIME part does
-    // and runs to the blank line that ends it, whatever its lines look like
-    // (some mail programs fold long fields without the leading space).
-    // Headers carry tokens, addresses and identifiers that read oddly as
-    // text whatever happened to the body.
-    bool bBlockStart = true;
-    bool bHeaders = false;
-    for (const std::string_view line : Lines(s)) {
-        const bool bBlank = line.find_first_not_of(" \t\r\n") == std::string_view::npos;
-        if (bBlank) {
-            bHeaders = false;
-        } else if (bBlockStart && !HeaderFieldName(line).empty()) {
-            bHeaders = true;
-        }
-        if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line)) prose.append(line);
-        bBlockStart = bBlank || line.rfind("--", 0) == 0;
-    }
+    for (const std::string_view line : ProseLines(s)) prose.append(line);
     return prose.size() < kFewest ? 0 : CostOfAscii(prose) / static_cast<double>(prose.size());
 }
 
@@ -959,18 +942,22 @@ std::vector<Diagnosis> Diagnose(const ByteString& text, std::size_t maxAlternati
                                best.bytes);
             made.known += m.known;
             made.changed += m.changed;
+            made.knownWords.insert(made.knownWords.end(), m.knownWords.begin(), m.knownWords.end());
         }
+        std::sort(made.knownWords.begin(), made.knownWords.end());
+        const auto distinct = static_cast<std::size_t>(
+            std::unique(made.knownWords.begin(), made.knownWords.end()) - made.knownWords.begin());
         // A short message gives the text model a few accents to weigh, and
         // they cost it about what their words gain; but a recovery that
         // changed only words that training never showed, and made every one
-        // of them a word it did ("giniralement", "mjme"), is what stripping
-        // does and chance does not.
-        const bool bAllMadeKnown = made.known >= 2 && made.known == made.changed;
+        // of them a word it did ("giniralement", "mjme"), two words at least,
+        // is what stripping does and chance does not.
+        const bool bAllMadeKnown = distinct >= 2 && made.known == made.changed;
         if ((latin.size() >= 2 && gain > PlainMargin(chars)) || (!latin.empty() && bAllMadeKnown)) {
             // The words are what convinced: as sure as they are worth, or an
             // alternative that left a paragraph out would look surer.
             const double sure =
-                bAllMadeKnown ? std::max(gain, kKnownWordEvidence * static_cast<double>(made.known))
+                bAllMadeKnown ? std::max(gain, kKnownWordEvidence * static_cast<double>(distinct))
                               : gain;
             for (const std::size_t k : latin) {
                 choice[k] = 0;

@@ -184,7 +184,10 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
             // ("gráfico" and "grafico") counts as made known too.
             const int was = bBeforeLetters ? model.WordLevel(hashBefore) : -1;
             const int is = model.WordLevel(hashAfter);
-            if (is >= 0 && (was < 0 || is >= was + kMuchCommoner)) ++m.known;
+            if (is >= 0 && (was < 0 || is >= was + kMuchCommoner)) {
+                ++m.known;
+                m.knownWords.push_back(hashAfter);
+            }
         }
         i = end;
     }
@@ -222,7 +225,7 @@ bool OnlyPairedGuillemets(std::string_view before, std::string_view after) {
     return bAny;
 }
 
-AccentWords CountAccentWords(std::string_view text) {
+AccentWords CountAccentWords(std::string_view whole) {
     using recover::CharModel;
     constexpr std::size_t kWordsLookedAt = 4000;
     const CharModel& model = CharModel::BuiltIn(recover::Script::Latin);
@@ -231,41 +234,46 @@ AccentWords CountAccentWords(std::string_view text) {
     };
     AccentWords n;
     std::array<recover::CharId, 32> word{};
-    for (std::size_t i = 0; i < text.size() && n.words < kWordsLookedAt;) {
-        if (!letter(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && letter(static_cast<unsigned char>(text[end]))) ++end;
-        const std::size_t len = end - i;
-        const bool bAfterHigh = end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80;
-        if (len < 4 || len > word.size() || bAfterHigh) {
-            i = end;
-            continue;
-        }
-        ++n.words;
-        std::uint32_t hash = CharModel::kWordHashStart;
-        for (std::size_t j = 0; j < len; ++j) {
-            word[j] = model.FoldedLetter(static_cast<unsigned char>(text[i + j]));
-            hash = CharModel::WordHash(hash, word[j]);
-        }
-        if (model.WordLevel(hash) < 0) {
+    // The words of the prose: a short message's header fields and their
+    // tokens would outnumber those of its few sentences.
+    for (const std::string_view text : ProseLines(whole)) {
+        for (std::size_t i = 0; i < text.size() && n.words < kWordsLookedAt;) {
+            if (!letter(static_cast<unsigned char>(text[i]))) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < text.size() && letter(static_cast<unsigned char>(text[end]))) ++end;
+            const std::size_t len = end - i;
+            const bool bAfterHigh =
+                end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80;
+            if (len < 4 || len > word.size() || bAfterHigh) {
+                i = end;
+                continue;
+            }
+            ++n.words;
+            std::uint32_t hash = CharModel::kWordHashStart;
             for (std::size_t j = 0; j < len; ++j) {
-                const recover::CharId accented =
-                    model.FoldedLetter(static_cast<unsigned char>(text[i + j]) | 0x80);
-                if (accented == CharModel::kNotLetter) continue;
-                std::uint32_t h = CharModel::kWordHashStart;
-                for (std::size_t k = 0; k < len; ++k) {
-                    h = CharModel::WordHash(h, k == j ? accented : word[k]);
-                }
-                if (model.WordLevel(h) >= 0) {
-                    ++n.oneAway;
-                    break;
+                word[j] = model.FoldedLetter(static_cast<unsigned char>(text[i + j]));
+                hash = CharModel::WordHash(hash, word[j]);
+            }
+            if (model.WordLevel(hash) < 0) {
+                for (std::size_t j = 0; j < len; ++j) {
+                    const recover::CharId accented =
+                        model.FoldedLetter(static_cast<unsigned char>(text[i + j]) | 0x80);
+                    if (accented == CharModel::kNotLetter) continue;
+                    std::uint32_t h = CharModel::kWordHashStart;
+                    for (std::size_t k = 0; k < len; ++k) {
+                        h = CharModel::WordHash(h, k == j ? accented : word[k]);
+                    }
+                    if (model.WordLevel(h) >= 0) {
+                        ++n.oneAway;
+                        break;
+                    }
                 }
             }
+            i = end;
         }
-        i = end;
     }
     return n;
 }
@@ -310,6 +318,23 @@ bool IsDataLine(std::string_view line) {
             data += n;
     }
     return total >= 8 && data * 4 >= total * 3;
+}
+
+std::vector<std::string_view> ProseLines(std::string_view s) {
+    std::vector<std::string_view> prose;
+    bool bBlockStart = true;
+    bool bHeaders = false;
+    for (const std::string_view line : Lines(s)) {
+        const bool bBlank = line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        if (bBlank) {
+            bHeaders = false;
+        } else if (bBlockStart && !HeaderFieldName(line).empty()) {
+            bHeaders = true;
+        }
+        if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line)) prose.push_back(line);
+        bBlockStart = bBlank || line.rfind("--", 0) == 0;
+    }
+    return prose;
 }
 
 LatinSigns CountLatinSignsOfText(std::string_view text) {

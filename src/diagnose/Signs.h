@@ -4,6 +4,7 @@
 // model cannot weigh (a word a recovery made known, a stripped table row).
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -67,6 +68,9 @@ bool LooksStrippedLatin(std::string_view s);
 struct MadeKnown {
     std::size_t known = 0;
     std::size_t changed = 0;
+    // The words made known, as the model hashes them: a word repeated
+    // (an English "presents", read as "presentó") is one piece of evidence.
+    std::vector<std::uint32_t> knownWords;
     // Evidence of its own: two in three of the changed words made known.
     std::size_t Convincing() const { return known * 3 >= changed * 2 ? known : 0; }
 };
@@ -121,6 +125,13 @@ LatinSigns CountLatinSignsOfText(std::string_view text);
 // separator. Layout, not text; read as a stripped script it becomes a
 // row of letters.
 bool IsRuleLine(std::string_view line);
+
+// The lines of a text that are prose: not blank, no data line, no rule, and
+// not in a block of header fields. Such a block starts where a paragraph or
+// a MIME part does and runs to the blank line that ends it, whatever its
+// lines look like (some mail programs fold long fields without the leading
+// space); its tokens, addresses and identifiers are no text's words.
+std::vector<std::string_view> ProseLines(std::string_view s);
 
 // Whether two characters of the single-byte tables' upper halves (Latin,
 // Greek, Cyrillic, punctuation, box drawing: all below U+2600) stand next to

@@ -527,13 +527,29 @@ TEST(Diagnose, RecoversAShortMessageWhoseChangedWordsAllBecomeKnown) {
         // surer than an alternative that leaves a paragraph out.
         for (std::size_t i = 1; i < d.size(); ++i) EXPECT_GE(d[0].confidence, d[i].confidence);
     }
-    for (const char* body :
-         {"Hola,\n\ngracias por la respuesta. El codigo ya funciona despues del cambio, "
-          "ademas esta todo listo.\n\nSaludos\n",
-          "Hi,\n\nthanks for the quick answer. The change works now and the build is green "
-          "again.\n\nCheers\n"}) {
-        const ByteString text = mail(body);
-        EXPECT_TRUE(Diagnose(text)[0].steps.empty()) << body;
+    // The English twins of Spanish words ("presents" and "presentó") are
+    // read as those, but a word repeated is one word made known.
+    const std::string bounce =
+        "From: Mail Delivery Subsystem <MAILER-DAEMON@mx.example.org>\n"
+        "Subject: Returned mail: see transcript for details\n\n"
+        "   ----- The following addresses had permanent fatal errors -----\n"
+        "<hanako@example.net>\n"
+        "    (reason: 552-5.7.0 This message was blocked because its content presents a "
+        "potential)\n"
+        "<taro@example.net>\n"
+        "    (reason: 552-5.7.0 This message was blocked because its content presents a "
+        "potential)\n\n"
+        "   ----- Transcript of session follows -----\n"
+        "<<< 552-5.7.0 This message was blocked because its content presents a potential\n"
+        "<<< 552-5.7.0 security issue. Please review our message content guidelines.\n"
+        "554 5.0.0 Service unavailable\n";
+    for (const std::string& text :
+         {mail("Hola,\n\ngracias por la respuesta. El codigo ya funciona despues del cambio, "
+               "ademas esta todo listo.\n\nSaludos\n"),
+          mail("Hi,\n\nthanks for the quick answer. The change works now and the build is "
+               "green again.\n\nCheers\n"),
+          bounce}) {
+        EXPECT_TRUE(Diagnose(text)[0].steps.empty()) << text;
     }
 }
 
