@@ -461,6 +461,25 @@ def word_pairs(seqs, lexicon, min_count=2):
     return {h: n for h, n in counts.items() if n >= min_count}, len(ambiguous)
 
 
+ENGLISH_DOCS = ("usr/share/help/C/**/*.page", "usr/share/doc/debian-handbook/html/en-US/*.html")
+
+
+def english_words(root, min_count):
+    """Words of English documentation with how often each was seen: mail in
+    any language quotes English, whose words a model of German, French and
+    Spanish alone would read as theirs with an accent ("presents" as
+    Spanish "presentó")."""
+    counts = collections.Counter()
+    for pattern in ENGLISH_DOCS:
+        for path in sorted(glob.glob(os.path.join(root, pattern), recursive=True)):
+            text = read_file(path)
+            lines = page_lines(text, cjk=False) if path.endswith(".page") else html_lines(text, cjk=False)
+            for line in lines:
+                if line.isascii():
+                    counts.update(word_hash(w) for w in line_words([ord(ch) for ch in line], 2))
+    return {h: n for h, n in counts.items() if n >= min_count}
+
+
 def inflected_forms(dic, seen):
     """Every form of each entry of a spelling dictionary (hunspell's .dic
     beside its .aff, expanded by its `unmunch`) of which the training text
@@ -995,6 +1014,9 @@ def main():
                          "zh_cn:opencc-s2twp (OpenCC)")
     ap.add_argument("--dictionary", action="append", default=[],
                     help="a hunspell .dic (its .aff beside it) whose entries add their other forms")
+    ap.add_argument("--english-words", type=int, default=0, metavar="N",
+                    help="also know the words of English documentation seen N times or more "
+                         "(gnome-user-docs, debian-handbook's en-US)")
     ap.add_argument("--root", default="/tmp/skarvel-train/root",
                     help="where the packages of the other scripts are unpacked")
     args = ap.parse_args()
@@ -1051,6 +1073,12 @@ def main():
             added = forms - LEXICON.keys()
             LEXICON.update((h, 1) for h in added)
             print(f"{dic}: {len(added)} more forms of words seen", file=sys.stderr)
+        if args.english_words:
+            english = english_words(args.root, args.english_words)
+            added = english.keys() - LEXICON.keys()
+            for h, n in english.items():
+                LEXICON[h] = max(LEXICON.get(h, 0), n)
+            print(f"English documentation: {len(added)} more words", file=sys.stderr)
         if alphabetic:
             PAIRS, n_ambiguous = word_pairs(seqs, LEXICON)
             print(f"{n_ambiguous} words alike when stripped, {len(PAIRS)} pairs around them",

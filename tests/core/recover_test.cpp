@@ -556,7 +556,7 @@ void ExpectLinesComeBack(std::initializer_list<const char*> lines, StrippedEncod
 
 // Both readings of these are words; the one seen far more often, or with
 // these neighbours, wins, and a word seen in running text is known in a
-// heading's capitals too.
+// heading's capitals too. English counts as one of the languages.
 TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
     ExpectLinesComeBack(
         {"Este carácter no es válido.\r\n", "ERROR: NO SE PUEDE CREAR EL DIRECTORIO ESPECÍFICO\r\n",
@@ -569,7 +569,11 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
          "Le programme ne démarre pas, ça arrive.\r\n",
          // words seen, against letters that the character model prefers
          "Es un caso análogo al anterior.\r\n", "Une copie collectée par le système.\r\n",
-         "Die Zeitüberschreitungen werden gemeldet.\r\n"},
+         "Die Zeitüberschreitungen werden gemeldet.\r\n",
+         // English quoted in a mail, whose words have Spanish or French
+         // twins ("presentó"): known as English
+         "This message was blocked because its content presents a potential security issue.\r\n",
+         "The correctness of the entries is checked.\r\n"},
         StrippedEncoding::Windows1252, "WINDOWS-1252");
 }
 
