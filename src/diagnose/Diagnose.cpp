@@ -219,7 +219,10 @@ bool IsOdd(const Reading& r, std::string_view bytes) {
 double ProsePerChar(std::string_view s) {
     constexpr std::size_t kFewest = 16;
     std::string prose;
-    for (const std::string_view line : ProseLines(s)) prose.append(line);
+    ForEachProseLine(s, [&](std::string_view line) {
+        prose.append(line);
+        return true;
+    });
     return prose.size() < kFewest ? 0 : CostOfAscii(prose) / static_cast<double>(prose.size());
 }
 

@@ -236,7 +236,7 @@ AccentWords CountAccentWords(std::string_view whole) {
     std::array<recover::CharId, 32> word{};
     // The words of the prose: a short message's header fields and their
     // tokens would outnumber those of its few sentences.
-    for (const std::string_view text : ProseLines(whole)) {
+    ForEachProseLine(whole, [&](std::string_view text) {
         for (std::size_t i = 0; i < text.size() && n.words < kWordsLookedAt;) {
             if (!letter(static_cast<unsigned char>(text[i]))) {
                 ++i;
@@ -274,7 +274,8 @@ AccentWords CountAccentWords(std::string_view whole) {
             }
             i = end;
         }
-    }
+        return n.words < kWordsLookedAt;
+    });
     return n;
 }
 
@@ -320,8 +321,7 @@ bool IsDataLine(std::string_view line) {
     return total >= 8 && data * 4 >= total * 3;
 }
 
-std::vector<std::string_view> ProseLines(std::string_view s) {
-    std::vector<std::string_view> prose;
+void ForEachProseLine(std::string_view s, const std::function<bool(std::string_view)>& f) {
     bool bBlockStart = true;
     bool bHeaders = false;
     for (const std::string_view line : Lines(s)) {
@@ -331,10 +331,9 @@ std::vector<std::string_view> ProseLines(std::string_view s) {
         } else if (bBlockStart && !HeaderFieldName(line).empty()) {
             bHeaders = true;
         }
-        if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line)) prose.push_back(line);
+        if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line) && !f(line)) return;
         bBlockStart = bBlank || line.rfind("--", 0) == 0;
     }
-    return prose;
 }
 
 LatinSigns CountLatinSignsOfText(std::string_view text) {

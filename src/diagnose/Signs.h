@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -131,7 +132,8 @@ bool IsRuleLine(std::string_view line);
 // a MIME part does and runs to the blank line that ends it, whatever its
 // lines look like (some mail programs fold long fields without the leading
 // space); its tokens, addresses and identifiers are no text's words.
-std::vector<std::string_view> ProseLines(std::string_view s);
+// Calls f with each in turn, until it returns false.
+void ForEachProseLine(std::string_view s, const std::function<bool(std::string_view)>& f);
 
 // Whether two characters of the single-byte tables' upper halves (Latin,
 // Greek, Cyrillic, punctuation, box drawing: all below U+2600) stand next to
