@@ -325,6 +325,9 @@ void ForEachProseLine(std::string_view s, const std::function<bool(std::string_v
     bool bBlockStart = true;
     bool bHeaders = false;
     for (const std::string_view line : Lines(s)) {
+        // An archive's "From " line opens a message, whose header block
+        // follows it.
+        if (bBlockStart && line.starts_with("From ")) continue;
         const bool bBlank = line.find_first_not_of(" \t\r\n") == std::string_view::npos;
         if (bBlank) {
             bHeaders = false;

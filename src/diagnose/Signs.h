@@ -128,8 +128,9 @@ LatinSigns CountLatinSignsOfText(std::string_view text);
 bool IsRuleLine(std::string_view line);
 
 // The lines of a text that are prose: not blank, no data line, no rule, and
-// not in a block of header fields. Such a block starts where a paragraph or
-// a MIME part does and runs to the blank line that ends it, whatever its
+// not in a block of header fields, nor an archive's "From " line. Such a
+// block starts where a paragraph, a MIME part or a message of an archive
+// does and runs to the blank line that ends it, whatever its
 // lines look like (some mail programs fold long fields without the leading
 // space); its tokens, addresses and identifiers are no text's words.
 // Calls f with each in turn, until it returns false.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnose/Signs.h"
 #include "diagnose/Undo.h"
 #include "repair/Transforms.h"
 
@@ -551,6 +552,31 @@ TEST(Diagnose, RecoversAShortMessageWhoseChangedWordsAllBecomeKnown) {
           bounce}) {
         EXPECT_TRUE(Diagnose(text)[0].steps.empty()) << text;
     }
+}
+
+// The prose of a text: what its words and oddness are judged on. A message
+// of an archive opens with its "From " line and a block of header fields,
+// whose tokens read oddly whatever happened to the body; so do data lines.
+TEST(Signs, ProseLeavesOutAnArchivesHeaderBlocksAndData) {
+    const std::string text =
+        "From lin@example.org Mon Mar  1 10:30:00 1999\n"
+        "Received: from mail.example.org\n"
+        "\tby mx.example.net with ESMTP id 5yaGKbXJD2aSJd;\n"
+        "DKIM-Signature: v=1; a=rsa-sha256;\n"
+        "\tbh=V6+o9jl8zSOwW/rXL+iuItEnuj+hlrWB8gpj7ktsjs0=;\n"
+        "Subject: question\n"
+        "\n"
+        "First line of the body.\n"
+        "V6o9jl8zSOwWrXLiuItEnujhlrWB8gpj7ktsjs0V6o9jl8zSOwWrXLiuIt\n"
+        "\n"
+        "Second paragraph.\n";
+    std::vector<std::string> prose;
+    diagnose::ForEachProseLine(text, [&](std::string_view line) {
+        prose.emplace_back(line);
+        return true;
+    });
+    EXPECT_EQ(prose,
+              (std::vector<std::string>{"First line of the body.\n", "Second paragraph.\n"}));
 }
 
 // A table of the upper half of a character set, stripped ("365 245 F5 u"):
