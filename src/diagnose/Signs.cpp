@@ -324,18 +324,29 @@ bool IsDataLine(std::string_view line) {
 void ForEachProseLine(std::string_view s, const std::function<bool(std::string_view)>& f) {
     bool bBlockStart = true;
     bool bHeaders = false;
-    for (const std::string_view line : Lines(s)) {
+    const auto blank = [](std::string_view line) {
+        return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    };
+    const Lines lines(s);
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        const std::string_view line = *it;
         // An archive's "From " line opens a message, whose header block
         // follows it.
         if (bBlockStart && line.starts_with("From ")) continue;
-        const bool bBlank = line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        const bool bBlank = blank(line);
         if (bBlank) {
             bHeaders = false;
         } else if (bBlockStart && !HeaderFieldName(line).empty()) {
-            bHeaders = true;
+            // A block of header fields has more fields, a folded one, or
+            // ends where it starts; a paragraph that opens "Note: ..."
+            // goes on with text.
+            const auto next = std::next(it);
+            const std::string_view after = next != lines.end() ? *next : std::string_view{};
+            bHeaders = blank(after) || after.front() == ' ' || after.front() == '\t' ||
+                       !HeaderFieldName(after).empty();
         }
         if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line) && !f(line)) return;
-        bBlockStart = bBlank || line.rfind("--", 0) == 0;
+        bBlockStart = bBlank || line.starts_with("--");
     }
 }
 

@@ -557,6 +557,7 @@ TEST(Diagnose, RecoversAShortMessageWhoseChangedWordsAllBecomeKnown) {
 // The prose of a text: what its words and oddness are judged on. A message
 // of an archive opens with its "From " line and a block of header fields,
 // whose tokens read oddly whatever happened to the body; so do data lines.
+// A paragraph that opens like a field is prose all the same.
 TEST(Signs, ProseLeavesOutAnArchivesHeaderBlocksAndData) {
     const std::string text =
         "From lin@example.org Mon Mar  1 10:30:00 1999\n"
@@ -569,14 +570,18 @@ TEST(Signs, ProseLeavesOutAnArchivesHeaderBlocksAndData) {
         "First line of the body.\n"
         "V6o9jl8zSOwWrXLiuItEnujhlrWB8gpj7ktsjs0V6o9jl8zSOwWrXLiuIt\n"
         "\n"
-        "Second paragraph.\n";
+        "Second paragraph.\n"
+        "\n"
+        "Note: a paragraph may open like a header field\n"
+        "and go on with text.\n";
     std::vector<std::string> prose;
     diagnose::ForEachProseLine(text, [&](std::string_view line) {
         prose.emplace_back(line);
         return true;
     });
-    EXPECT_EQ(prose,
-              (std::vector<std::string>{"First line of the body.\n", "Second paragraph.\n"}));
+    EXPECT_EQ(prose, (std::vector<std::string>{"First line of the body.\n", "Second paragraph.\n",
+                                               "Note: a paragraph may open like a header field\n",
+                                               "and go on with text.\n"}));
 }
 
 // A table of the upper half of a character set, stripped ("365 245 F5 u"):
