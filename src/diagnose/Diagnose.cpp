@@ -405,8 +405,13 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             const StrippedEncodingInfo& info = *worth;
             const bool bAccents = info.id == StrippedEncoding::Windows1252 && bLatin;
             if (!bStripped && !bAccents) continue;
+            const bool bSingleByte =
+                info.id == StrippedEncoding::Windows1252 || info.id == StrippedEncoding::Koi8R;
             ByteString r = whole.Recover(s, info);
-            if (r == s) continue;
+            // A single-byte recovery makes letters of letters; a double-byte
+            // one that changed little but letters and digits read a code or
+            // a password as a few rare characters.
+            if (r == s || (!bSingleByte && ChangedLikeAToken(s, r))) continue;
             // Western European text lost only its accents, a few letters a
             // line: the words they make known are the evidence instead.
             // One word made known may be chance, and its evidence alone
@@ -415,8 +420,6 @@ std::vector<Candidate> Expand(const ByteString& s, const std::string& last, Whol
             const std::size_t known = bAccents ? WordsMadeKnown(s, r).Convincing() : 0;
             // The tables of a single-byte character set are read by the
             // recovery of one.
-            const bool bSingleByte =
-                info.id == StrippedEncoding::Windows1252 || info.id == StrippedEncoding::Koi8R;
             const std::size_t tableRows = bSingleByte ? rows : 0;
             if (!ChangesMuch(s, r) && known == 0 && tableRows == 0) continue;
             out.push_back({std::string("recover ") + info.name,

@@ -194,6 +194,23 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
     return m;
 }
 
+bool ChangedLikeAToken(std::string_view before, std::string_view after) {
+    // Eight bytes are four characters. Fewer than one in twelve of them
+    // punctuation: one line of Chinese in fifty to a hundred, of Korean in
+    // a few hundred, of Japanese or Big5 none measured; a message of a few
+    // lines rarer still.
+    constexpr std::size_t kFewest = 8;
+    constexpr std::size_t kOtherOneIn = 12;
+    std::size_t changed = 0;
+    std::size_t other = 0;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        ++changed;
+        other += !(IsAsciiAlpha(before[i]) || (before[i] >= '0' && before[i] <= '9'));
+    }
+    return changed >= kFewest && other * kOtherOneIn < changed;
+}
+
 std::size_t StrippedCodeRows(std::string_view s) {
     std::size_t rows = 0;
     for (std::string_view line : Lines(s)) {

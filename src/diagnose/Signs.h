@@ -78,6 +78,13 @@ struct MadeKnown {
 
 MadeKnown WordsMadeKnown(std::string_view before, std::string_view after);
 
+// Whether the bytes a recovery of a double-byte encoding changed are all
+// but only letters and digits, as in an identifier or a password: the
+// stripped bytes of Chinese, Japanese or Korean characters are a third
+// punctuation (their trail bytes cover all of printable ASCII), a stretch of
+// a few characters none at all only now and then.
+bool ChangedLikeAToken(std::string_view before, std::string_view after);
+
 // Rows of a table of a character set whose code is of a byte beyond ASCII
 // and whose character is that byte without its high bit ("365 245 F5 u"):
 // no text writes such a row, and stripping makes one of every row of the

@@ -227,6 +227,12 @@ TEST(Diagnose, LeavesCleanTextByteForByte) {
         "BUEUVxECA7EYIAuaZ8Uxzx+arABak6zxIYcbUoNeU8Wpj7ws6iIs9jLKdAj1qxN7zfR6htDSNnytCdPpInVjrSq2"
         "zNccRtjgr/1T9LMitoalsTtMqlDDQlx3A0eQ2/SxpfqWs1CIplwzjOqEE6Z6nODgSnYcoHTER2DfrvqvYtnM27ao"
         "\n",
+        // A code of letters and digits, which double-byte encodings would
+        // read as a few rare characters: stripped text has punctuation.
+        "Received: from mail.example.org (mail.example.org [192.0.2.7])\n"
+        "\tby mx.example.net with ESMTP id 5yaGKbXJD2aSJd;\n"
+        "From: Lin <lin@example.org>\nSubject: your code\n\n"
+        "Your code: CeQIfHhPkUR4M\n\n-- \nLin\n",
         // Rules under headings: read as stripped KOI8-R, a row of letters.
         "Some earlier text that reads like any changelog entry in plain English.\n\n"
         "Documentation changes\n^^^^^^^^^^^^^^^^^^^^^\n* #3120: add an example of setup_requires\n"
