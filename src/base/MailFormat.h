@@ -19,12 +19,9 @@ namespace skarvel {
 // "Received: from ..."), empty if it starts none: letters, digits and
 // hyphens from a letter on, a colon, then white space or the line's end.
 inline std::string_view HeaderFieldName(std::string_view line) {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     std::size_t i = 0;
-    while (i < line.size() &&
-           (letter(line[i]) || (line[i] >= '0' && line[i] <= '9') || line[i] == '-'))
-        ++i;
-    if (i == 0 || i == line.size() || line[i] != ':' || !letter(line[0])) return {};
+    while (i < line.size() && (IsAsciiAlnum(line[i]) || line[i] == '-')) ++i;
+    if (i == 0 || i == line.size() || line[i] != ':' || !IsAsciiAlpha(line[0])) return {};
     const std::size_t after = i + 1;
     if (after < line.size() &&
         std::string_view(" \t\r\n").find(line[after]) == std::string_view::npos)

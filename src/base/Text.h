@@ -17,9 +17,9 @@ namespace skarvel {
 // command line. These are ASCII's alone.
 inline bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool IsAsciiPunct(char c) {
-    return c > ' ' && c < 0x7F && !IsAsciiAlpha(c) && !(c >= '0' && c <= '9');
-}
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiAlnum(char c) { return IsAsciiAlpha(c) || IsAsciiDigit(c); }
+inline bool IsAsciiPunct(char c) { return c > ' ' && c < 0x7F && !IsAsciiAlnum(c); }
 
 inline char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -83,6 +83,11 @@ public:
 private:
     std::string_view m_text;
 };
+
+// Whether a line holds nothing but blanks and its line end.
+inline bool IsBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
 
 // A line without its line end ("\n", "\r\n" or a lone "\r").
 inline std::string_view WithoutLineEnd(std::string_view line) {

@@ -666,7 +666,7 @@ bool OnlyPartDelimiters(std::string_view s, const WholeText& whole) {
     for (const std::string_view line : Lines(s)) {
         if (IsPartDelimiter(line, whole.boundaries)) {
             bAny = true;
-        } else if (line.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+        } else if (!IsBlankLine(line)) {
             return false;
         }
     }

@@ -206,7 +206,7 @@ bool ChangedLikeAToken(std::string_view before, std::string_view after) {
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
         if (before[i] == after[i]) continue;
         ++changed;
-        other += !(IsAsciiAlpha(before[i]) || (before[i] >= '0' && before[i] <= '9'));
+        other += !IsAsciiAlnum(before[i]);
     }
     return changed >= kFewest && other * kOtherOneIn < changed;
 }
@@ -304,9 +304,6 @@ std::size_t HighBytes(std::string_view s) {
 
 bool IsDataLine(std::string_view line) {
     constexpr std::size_t kLongToken = 16;
-    auto isAlnum = [](unsigned char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    };
     std::size_t total = 0;
     std::size_t data = 0;
     bool bBase64 = true;  // the whole line in the base64 alphabet
@@ -321,11 +318,11 @@ bool IsDataLine(std::string_view line) {
         for (; i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
                line[i] != '\n';
              ++i) {
-            const unsigned char c = static_cast<unsigned char>(line[i]);
-            alnum += isAlnum(c);
-            bDigit = bDigit || (c >= '0' && c <= '9') || c == '+' || c == '/';
-            bLetter = bLetter || (isAlnum(c) && c > '9');
-            bBase64 = bBase64 && (isAlnum(c) || c == '+' || c == '/' || c == '=');
+            const char c = line[i];
+            alnum += IsAsciiAlnum(c);
+            bDigit = bDigit || IsAsciiDigit(c) || c == '+' || c == '/';
+            bLetter = bLetter || IsAsciiAlpha(c);
+            bBase64 = bBase64 && (IsAsciiAlnum(c) || c == '+' || c == '/' || c == '=');
         }
         const std::size_t n = i - start;
         total += n;
@@ -341,16 +338,13 @@ bool IsDataLine(std::string_view line) {
 void ForEachProseLine(std::string_view s, const std::function<bool(std::string_view)>& f) {
     bool bBlockStart = true;
     bool bHeaders = false;
-    const auto blank = [](std::string_view line) {
-        return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
-    };
     const Lines lines(s);
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         const std::string_view line = *it;
         // An archive's "From " line opens a message, whose header block
         // follows it.
         if (bBlockStart && line.starts_with("From ")) continue;
-        const bool bBlank = blank(line);
+        const bool bBlank = IsBlankLine(line);
         if (bBlank) {
             bHeaders = false;
         } else if (bBlockStart && !HeaderFieldName(line).empty()) {
@@ -359,7 +353,7 @@ void ForEachProseLine(std::string_view s, const std::function<bool(std::string_v
             // goes on with text.
             const auto next = std::next(it);
             const std::string_view after = next != lines.end() ? *next : std::string_view{};
-            bHeaders = blank(after) || after.front() == ' ' || after.front() == '\t' ||
+            bHeaders = IsBlankLine(after) || after.front() == ' ' || after.front() == '\t' ||
                        !HeaderFieldName(after).empty();
         }
         if (!bBlank && !bHeaders && !IsDataLine(line) && !IsRuleLine(line) && !f(line)) return;

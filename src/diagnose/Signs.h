@@ -137,10 +137,10 @@ bool IsRuleLine(std::string_view line);
 // The lines of a text that are prose: not blank, no data line, no rule, and
 // not in a block of header fields, nor an archive's "From " line. Such a
 // block starts where a paragraph, a MIME part or a message of an archive
-// does and runs to the blank line that ends it, whatever its
-// lines look like (some mail programs fold long fields without the leading
-// space); its tokens, addresses and identifiers are no text's words.
-// Calls f with each in turn, until it returns false.
+// does and runs to the blank line that ends it, whatever its lines look
+// like (some mail programs fold long fields without the leading space); its
+// tokens, addresses and identifiers are no text's words. Calls f with each
+// in turn, until it returns false.
 void ForEachProseLine(std::string_view s, const std::function<bool(std::string_view)>& f);
 
 // Whether two characters of the single-byte tables' upper halves (Latin,
@@ -180,8 +180,8 @@ bool ChangesMuch(std::string_view before, std::string_view after);
 
 bool HasRotatedEsc(std::string_view s);
 
-// UTF-8 of C1 controls (U+0080..U+009F).
-// C1 controls in UTF-8: no text has them, misread text often does.
+// C1 controls (U+0080..U+009F) in UTF-8: no text has them, misread text
+// often does.
 bool HasC1(std::string_view s);
 
 }  // namespace skarvel::diagnose
