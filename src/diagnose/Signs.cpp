@@ -21,9 +21,8 @@ constexpr int kMuchCommoner = 37;
 }  // namespace
 
 bool HasQpEscape(std::string_view s) {
-    auto upperHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     for (std::size_t i = s.find('='); i != std::string_view::npos; i = s.find('=', i + 1)) {
-        if (i + 2 < s.size() && upperHex(s[i + 1]) && upperHex(s[i + 2])) return true;
+        if (i + 2 < s.size() && IsUpperHexDigit(s[i + 1]) && IsUpperHexDigit(s[i + 2])) return true;
         if (i + 1 < s.size() && (s[i + 1] == '\n' || s[i + 1] == '\r')) return true;
     }
     return false;

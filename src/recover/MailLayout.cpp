@@ -179,14 +179,12 @@ void MarkAddresses(std::string_view line, LineLayout& out) {
 void MarkDataTokens(std::string_view line, LineLayout& out) {
     const auto hex = [](char c) { return kHexDigit[static_cast<unsigned char>(c)]; };
     const auto alnum = [](char c) { return kAlnum[static_cast<unsigned char>(c)]; };
-    // Quoted-printable writes its escapes in capitals.
-    const auto upperHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     bool bQuotedPrintable = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         // Two escapes or more in a row: a URL's, or quoted-printable's.
         if (line[i] == '%' || line[i] == '=') {
             const char escape = line[i];
-            const auto digit = [&](char c) { return escape == '%' ? hex(c) : upperHex(c); };
+            const auto digit = [&](char c) { return escape == '%' ? hex(c) : IsUpperHexDigit(c); };
             std::size_t e = i;
             while (e + 2 < line.size() && line[e] == escape && digit(line[e + 1]) &&
                    digit(line[e + 2])) {
