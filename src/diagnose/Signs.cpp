@@ -81,9 +81,10 @@ bool HasStrayControls(std::string_view s) {
 }
 
 bool LooksStrippedCyrillic(std::string_view s) {
-    enum : unsigned char { kOther, kSmall, kCapital, kMark };
+    enum : unsigned char { kOther, kSmall, kCapital, kMark, kBlank };
     static constexpr std::array<unsigned char, 256> kClass = [] {
         std::array<unsigned char, 256> c{};
+        for (const char b : std::string_view(" \t\r\n")) c[static_cast<unsigned char>(b)] = kBlank;
         for (int b = 'a'; b <= 'z'; ++b) c[b] = kSmall;
         for (int b = 'A'; b <= 'Z'; ++b) c[b] = kCapital;
         for (const char m : std::string_view("[]\\^_@{}|~"))
@@ -97,22 +98,22 @@ bool LooksStrippedCyrillic(std::string_view s) {
     const auto letter = [](unsigned char k) { return k == kSmall || k == kCapital; };
     std::size_t capitals = 0;
     std::size_t small = 0;
-    std::size_t signs = 0;
+    std::size_t inWords = 0;  // letters, and marks between letters
+    std::size_t visible = 0;  // bytes but blanks
     unsigned char before = kOther;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const unsigned char k = kClass[static_cast<unsigned char>(s[i])];
         capitals += k == kCapital;
         small += k == kSmall;
-        // A mark inside a word, or a word of a small letter and three
-        // capitals or more.
-        if ((k == kMark && letter(before) && letter(cls(i + 1))) ||
-            (k == kSmall && !letter(before) && cls(i + 1) == kCapital && cls(i + 2) == kCapital &&
-             cls(i + 3) == kCapital)) {
-            ++signs;
-        }
+        inWords += letter(k) || (k == kMark && letter(before) && letter(cls(i + 1)));
+        visible += k != kBlank;
         before = k;
     }
-    return capitals >= 40 && capitals >= 3 * small && signs >= 2;
+    // A sentence or two is enough: the text model judges the recovery, and
+    // capitals in English read worse for it. Words, not a token of random
+    // letters, digits and marks ("*RHQ%L6GR]A??rG"), which reads better as
+    // anything by chance.
+    return capitals >= 8 && capitals >= 3 * small && inWords * 4 >= visible * 3;
 }
 
 LatinSigns CountLatinSigns(std::string_view s) {

@@ -40,7 +40,8 @@ bool HasStrayControls(std::string_view s);
 // ASCII capitals, so that a paragraph reads as capitals that the text model
 // finds only a little odd, and its capitals as small letters ("pROCESS" for
 // Процесс); ш щ э ч ъ ю become [ ] \ ^ _ @ inside words ("O[IBOK" for
-// ошибок). Capitals in English have neither sign.
+// ошибок). Whether the capitals read better as Russian is the text model's
+// to judge: capitals in English do not.
 bool LooksStrippedCyrillic(std::string_view s);
 
 // Western European text in Windows-1252 or ISO-8859-1 that lost its high

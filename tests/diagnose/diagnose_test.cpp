@@ -125,6 +125,9 @@ TEST(Diagnose, UndoesEachKindExactly) {
         "Программа проверяет настройки сервера перед запуском основного процесса.\n"
         "Документация описывает параметры конфигурации подробно.\n",
         "KOI8-R");
+    // One sentence, no capital: nothing but capitals once stripped.
+    const ByteString koi8Sentence =
+        Convert("размер файла указан неверно, проверьте настройки сервера.\n", "KOI8-R");
     const ByteString french = Convert(
         "Si vous avez un problème, répondez à ce message avant la réunion.\n"
         "La réunion est déplacée à quinze heures, après le déjeuner.\n",
@@ -140,6 +143,7 @@ TEST(Diagnose, UndoesEachKindExactly) {
         // text model finds only a little odd: the capitals that began its
         // sentences, now small letters, tell.
         {"koi8-r prose stripped", koi8Prose, Strip(koi8Prose), "recover koi8-r"},
+        {"koi8-r sentence stripped", koi8Sentence, Strip(koi8Sentence), "recover koi8-r"},
         // Only the accents are lost, and the text model of characters barely
         // minds: the marks of à and the words the recovery makes known tell.
         {"windows-1252 stripped", french, Strip(french), "recover windows-1252"},
