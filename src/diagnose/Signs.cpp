@@ -246,8 +246,12 @@ AccentWords CountAccentWords(std::string_view whole) {
     using recover::CharModel;
     constexpr std::size_t kWordsLookedAt = 4000;
     const CharModel& model = CharModel::BuiltIn(recover::Script::Latin);
+    // Stripped, ü ß à Ü are | _ ` \ inside a word ("\bersetzung"): those
+    // marks are part of the words looked at.
     const auto letter = [&](unsigned char c) {
-        return c < 0x80 && model.FoldedLetter(c) != CharModel::kNotLetter;
+        return c < 0x80 && (model.FoldedLetter(c) != CharModel::kNotLetter ||
+                            (c > 0x20 && !IsAsciiAlnum(static_cast<char>(c)) &&
+                             model.FoldedLetter(c | 0x80) != CharModel::kNotLetter));
     };
     AccentWords n;
     std::array<recover::CharId, 32> word{};

@@ -105,7 +105,7 @@ bool OnlyPairedGuillemets(std::string_view before, std::string_view after);
 // the first words only, which tell as well as all: a clean text of any size
 // is looked at quickly.
 struct AccentWords {
-    std::size_t words = 0;  // of four letters or more
+    std::size_t words = 0;  // of four letters or more, a stripped Ü ü ß à among them
     std::size_t oneAway = 0;
     // One word in 25: stripped mails in French, German and Spanish show one
     // in 6 to 19, the clean English mails and documents one in 50 at most.

@@ -530,7 +530,10 @@ TEST(Diagnose, RecoversAShortMessageWhoseChangedWordsAllBecomeKnown) {
           "Hallo,\n\ndanke für die schnelle Antwort. Die Änderung läuft jetzt ohne "
           "Fehler.\n\nViele Grüße\n",
           "Hola,\n\ngracias por la respuesta. El código ya funciona después del "
-          "cambio.\n\nSaludos\n"}) {
+          "cambio.\n\nSaludos\n",
+          // Ü and ß are marks once stripped ("\\bersetzung", "gro_"), no letters.
+          "Hallo,\n\ndie Übersetzung ist fertig, nur der Titel wird noch groß "
+          "geschrieben.\n\nGruß\n"}) {
         const ByteString text = Convert(mail(body), "WINDOWS-1252");
         const std::vector<Diagnosis> d = Diagnose(Strip(text));
         EXPECT_EQ(d[0].result, text) << body;
