@@ -24,6 +24,11 @@ namespace {
 // Readings kept alive per byte offset: more changes nothing measurable on
 // real text and costs speed.
 constexpr std::size_t kBeam = 4;
+// But Western European words earn what they are worth only once they end,
+// and with two or three accents a word's spellings outnumber four: the one
+// that "téléchargés" needs was dropped for "tilichargis" long before. The
+// margin keeps the readings few all the same (3% slower).
+constexpr std::size_t kLatinBeam = 16;
 // Hypotheses this much less likely than the best at their position do not
 // win back the difference in real text.
 constexpr double kPruneMargin = 8.0;
@@ -155,6 +160,7 @@ struct EncodingRules {
     // acronym (DMA) from a Russian word.
     bool bFoldCapitals = false;
     double knownWordBonus = kKnownWordBonus;
+    std::size_t beam = kBeam;
 };
 
 EncodingRules RulesOf(StrippedEncoding e) {
@@ -177,8 +183,8 @@ EncodingRules RulesOf(StrippedEncoding e) {
         case StrippedEncoding::Windows1252:
             break;
     }
-    return {Layout::SingleByte,           Script::Latin, 0.0,
-            kSingleByteIntactLinePenalty, true,          kAlphabetKnownWordBonus};
+    return {Layout::SingleByte,      Script::Latin, 0.0, kSingleByteIntactLinePenalty, true,
+            kAlphabetKnownWordBonus, kLatinBeam};
 }
 
 enum LineEnd : std::uint8_t { kLf, kCrLf, kLoneCr, kLineEndKinds };
@@ -965,7 +971,7 @@ private:
                 const Hyp& h = m_hyps[bucket[i]];
                 const int kind = Kind(h);
                 if (kept[kind] == 0) limit = h.cost + kPruneMargin;
-                if (kept[kind] == kBeam || h.cost > limit) continue;
+                if (kept[kind] == m_rules.beam || h.cost > limit) continue;
                 ++kept[kind];
                 bucket[keep++] = bucket[i];
             }

@@ -570,6 +570,9 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
          // words seen, against letters that the character model prefers
          "Es un caso análogo al anterior.\r\n", "Une copie collectée par le système.\r\n",
          "Die Zeitüberschreitungen werden gemeldet.\r\n",
+         // a word of three accents, whose spelling must outlast the others
+         // until the word ends and is known
+         "Les fichiers téléchargés sont vérifiés.\r\n",
          // English quoted in a mail, whose words have Spanish or French
          // twins ("presentó"): known as English
          "This message was blocked because its content presents a potential security issue.\r\n",
