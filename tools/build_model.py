@@ -399,6 +399,7 @@ NUM_CLASSES = 19
 DEFINED = None  # Japanese: the readings come from the repair tools instead
 LEXICON = None  # sorted hashes of the words of alphabetic scripts
 PAIRS = None  # counts of neighbouring words, where one is ambiguous when stripped
+ENDINGS = None  # counts of the last letters of words, for the words never seen
 FOLD = None  # each character's lower-case form, for the words
 LETTER_CLASSES = (3, 4, 10, 11, 14)
 
@@ -459,6 +460,30 @@ def word_pairs(seqs, lexicon, min_count=2):
             if a in ambiguous or b in ambiguous:
                 counts[pair_hash(a, b)] += 1
     return {h: n for h, n in counts.items() if n >= min_count}, len(ambiguous)
+
+
+ENDING_LENGTHS = (4, 5)
+
+
+def ending_hash(letters):
+    """The last letters of a word, their number mixed in, as the recovery
+    computes it."""
+    return word_hash(list(letters) + [0xFF00 + len(letters)])
+
+
+def word_endings(seqs, min_count=2):
+    """How often words end in each run of four and of five letters, counted
+    over words longer than the run. Spanish and French inflect: a text shows
+    "resolverán" or "explosées" now and then, but words ending in "erán" and
+    "osées" often, and "eran" or "osies" far less, which the character model,
+    looking three back, cannot tell."""
+    counts = collections.Counter()
+    for ids in seqs:
+        for w in line_words(ids, 2):
+            for n in ENDING_LENGTHS:
+                if len(w) > n:
+                    counts[ending_hash(w[-n:])] += 1
+    return {h: n for h, n in counts.items() if n >= min_count}
 
 
 ENGLISH_DOCS = ("usr/share/help/C/**/*.page", "usr/share/doc/debian-handbook/html/en-US/*.html")
@@ -610,7 +635,7 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
     if LEXICON is None:
         version = VERSION if DEFINED is None else 2
     else:
-        version = 4 if PAIRS is None else 5
+        version = 4 if PAIRS is None else 5 if ENDINGS is None else 6
     out += MAGIC + struct.pack("<IIII", version, VOCAB, len(bigrams), len(tris))
     out += struct.pack("<%dH" % VOCAB, *(q(p) for p in p_uni))
     out += struct.pack("<%dH" % VOCAB, *(q(gamma2.get(b, 1.0)) for b in range(VOCAB)))
@@ -656,11 +681,13 @@ def write_model(path, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass):
         out += bytes(word_level(LEXICON[h]) for h in hashes)
         # the lower-case form of each character, as the words are stored
         out += struct.pack("<%dH" % VOCAB, *FOLD)
-    if PAIRS is not None:
-        hashes = sorted(PAIRS)
+    for table in (PAIRS, ENDINGS):
+        if table is None:
+            break
+        hashes = sorted(table)
         out += struct.pack("<I", len(hashes))
         out += struct.pack("<%dI" % len(hashes), *hashes)
-        out += bytes(word_level(PAIRS[h]) for h in hashes)
+        out += bytes(word_level(table[h]) for h in hashes)
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "wb") as f:
         f.write(out)
@@ -1017,6 +1044,8 @@ def main():
     ap.add_argument("--english-words", type=int, default=0, metavar="N",
                     help="also know the words of English documentation seen N times or more "
                          "(gnome-user-docs, debian-handbook's en-US)")
+    ap.add_argument("--word-endings", action="store_true",
+                    help="store how often words end in each four and five letters")
     ap.add_argument("--root", default="/tmp/skarvel-train/root",
                     help="where the packages of the other scripts are unpacked")
     args = ap.parse_args()
@@ -1055,7 +1084,7 @@ def main():
     words = encode_lines(dictionary_words()) if not (args.no_dictionary or script) else []
     if words:
         print(f"{DICTIONARY[0]}: {len(words)} words", file=sys.stderr)
-    global LEXICON, LETTER_CLASSES, PAIRS, FOLD
+    global LEXICON, LETTER_CLASSES, PAIRS, ENDINGS, FOLD
     alphabetic = script and script.layout == "single"
     if not alphabetic:
         # Amid Japanese, Chinese or Korean text the words are the ASCII ones
@@ -1083,6 +1112,9 @@ def main():
             PAIRS, n_ambiguous = word_pairs(seqs, LEXICON)
             print(f"{n_ambiguous} words alike when stripped, {len(PAIRS)} pairs around them",
                   file=sys.stderr)
+            if args.word_endings:
+                ENDINGS = word_endings(seqs)
+                print(f"{len(ENDINGS)} word endings", file=sys.stderr)
     p_uni, p_bi, gamma2, p_tri, bow3 = build(seqs, words, args.min_trigram)
     p3, mass = class_model(seqs, p_uni)
     size, nbi, ntri = write_model(args.output, p_uni, p_bi, gamma2, p_tri, bow3, p3, mass)

@@ -156,6 +156,28 @@ LatinSigns CountLatinSigns(std::string_view s) {
 
 bool LooksStrippedLatin(std::string_view s) { return CountLatinSigns(s).Looks(); }
 
+namespace {
+
+// A long word that training never showed, either way, but whose ending is
+// far commoner recovered than stripped: a form of a word that training
+// showed in other forms ("explosées" of "explosies"), ten times as common
+// in both its endings.
+bool EndsMuchCommoner(const recover::CharModel& model, std::string_view before,
+                      std::string_view after) {
+    constexpr std::size_t kLongest = 64;
+    if (after.size() < recover::CharModel::kEndingsFrom || after.size() > kLongest) return false;
+    std::array<recover::CharId, kLongest> a{};
+    std::array<recover::CharId, kLongest> b{};
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        a[k] = model.FoldedLetter(static_cast<unsigned char>(after[k]));
+        b[k] = model.FoldedLetter(static_cast<unsigned char>(before[k]));
+    }
+    return model.EndingLevels(a.data(), after.size()) >=
+           model.EndingLevels(b.data(), after.size()) + 2 * kMuchCommoner;
+}
+
+}  // namespace
+
 MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
     using recover::CharModel;
     const CharModel& model = CharModel::BuiltIn(recover::Script::Latin);
@@ -184,7 +206,9 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
             // ("gráfico" and "grafico") counts as made known too.
             const int was = bBeforeLetters ? model.WordLevel(hashBefore) : -1;
             const int is = model.WordLevel(hashAfter);
-            if (is >= 0 && (was < 0 || is >= was + kMuchCommoner)) {
+            if ((is >= 0 && (was < 0 || is >= was + kMuchCommoner)) ||
+                (is < 0 && was < 0 && bBeforeLetters &&
+                 EndsMuchCommoner(model, before.substr(i, end - i), after.substr(i, end - i)))) {
                 ++m.known;
                 m.knownWords.push_back(hashAfter);
             }

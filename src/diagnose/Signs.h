@@ -65,8 +65,8 @@ bool LooksStrippedLatin(std::string_view s);
 // The accents a Western European text lost are letters in a few words, which
 // a text model of characters barely weighs: "problhme" and "problème" read
 // alike to it. The recovery's words tell instead: how many words that
-// training never showed came back as words it did, of how many words the
-// recovery changed.
+// training never showed came back as words it did (or, a long word, as one
+// that ends as its words do), of how many words the recovery changed.
 struct MadeKnown {
     std::size_t known = 0;
     std::size_t changed = 0;

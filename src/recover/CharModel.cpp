@@ -189,7 +189,7 @@ CharModel::CharModel(const unsigned char* data, std::size_t size, Mix mix)
     r.Read(vocab);
     r.Read(nBi);
     r.Read(nTri);
-    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version < 1 || version > 5 ||
+    if (!r.Ok() || std::memcmp(magic, "SKLM", 4) != 0 || version < 1 || version > 6 ||
         vocab < 129 || vocab > 0xFFFF) {
         return;
     }
@@ -227,16 +227,23 @@ CharModel::CharModel(const unsigned char* data, std::size_t size, Mix mix)
         levels = r.View<std::uint8_t>(nWords);
         fold = r.View<std::uint16_t>(vocab);
     }
+    // A table of hashes with their levels: how many, then each part.
+    const auto readLevels = [&r](PackedArray<std::uint32_t>& keys,
+                                 PackedArray<std::uint8_t>& keyLevels) {
+        std::uint32_t n = 0;
+        r.Read(n);
+        keys = r.View<std::uint32_t>(n);
+        keyLevels = r.View<std::uint8_t>(n);
+    };
     // Version 5 adds the pairs of neighbouring words around the words that
-    // stripping makes alike.
-    std::uint32_t nPairs = 0;
+    // stripping makes alike, version 6 how often words end in each four and
+    // five letters.
     PackedArray<std::uint32_t> pairs;
     PackedArray<std::uint8_t> pairLevels;
-    if (version >= 5) {
-        r.Read(nPairs);
-        pairs = r.View<std::uint32_t>(nPairs);
-        pairLevels = r.View<std::uint8_t>(nPairs);
-    }
+    if (version >= 5) readLevels(pairs, pairLevels);
+    PackedArray<std::uint32_t> endings;
+    PackedArray<std::uint8_t> endingLevels;
+    if (version >= 6) readLevels(endings, endingLevels);
     if (!r.Ok()) return;
     // What a lookup indexes with must stay inside what it indexes.
     if (!RowsInside(biStart, nBi) || !RowsInside(triStart, nTri)) return;
@@ -266,6 +273,7 @@ CharModel::CharModel(const unsigned char* data, std::size_t size, Mix mix)
     m_defined = defined;
     m_words = HashLevels(words, levels);
     m_pairs = HashLevels(pairs, pairLevels);
+    m_endings = HashLevels(endings, endingLevels);
     for (std::uint32_t c = 0; c < vocab; ++c) {
         const bool bLetter = (letterClasses >> m_class[c]) & 1;
         m_foldedLetter[c] = !bLetter ? kNotLetter : fold.empty() ? static_cast<CharId>(c) : fold[c];
@@ -296,6 +304,19 @@ CharModel::HashLevels::HashLevels(const PackedArray<std::uint32_t>& keys,
         while (filled <= top) m_start[filled++] = static_cast<std::uint32_t>(i);
     }
     while (filled <= buckets) m_start[filled++] = static_cast<std::uint32_t>(keys.size());
+}
+
+int CharModel::EndingLevels(const CharId* letters, std::size_t n) const {
+    if (m_endings.Empty() || n < 5) return 0;
+    int levels = 0;
+    for (const std::size_t length : {4, 5}) {
+        std::uint32_t hash = kWordHashStart;
+        for (std::size_t i = n - length; i < n; ++i) hash = WordHash(hash, letters[i]);
+        // The length is mixed in: an ending of four is no ending of five.
+        hash = WordHash(hash, static_cast<CharId>(0xFF00 + length));
+        levels += std::max(0, m_endings.Find(hash));
+    }
+    return levels;
 }
 
 double CharModel::CostAfter(Context ab, Context bc, CharId a, CharId b, CharId c) const {

@@ -90,6 +90,12 @@ constexpr double kShortWordBonus = 4.0;
 // word in ASCII (EAGAIN, getrandom, DMA, ID) than a word of the script,
 // whose short words the training text shows all of.
 constexpr double kMadeUpWordCost = 3.0;
+// How a word ends, in its last four and five letters, as often as training
+// showed words end so: half the log of each count. Spanish and French
+// inflect, and a text shows few of a verb's forms, but many words ending in
+// "arán" or "osées" and few in "aran" or "osies", which the character model,
+// three letters long, cannot weigh ("resolverán", "explosées").
+constexpr double kEndingPerLevel = 0.5 * kKnownWordPerLevel;
 // An identifier whose words the reading took from two scripts, one spelt by
 // setting high bits and one left as it was (DEAD_процесс), is all but never
 // what was sent: it costs about what the best-known word earns.
@@ -247,6 +253,15 @@ struct CostMemo {
     };
     std::vector<PairSlot> pairs = std::vector<PairSlot>(std::size_t{1} << kFirstBits);
     std::vector<TripleSlot> triples = std::vector<TripleSlot>(std::size_t{1} << kFirstBits);
+    // What the model says of a word, by its hash: the readings of a text
+    // end the same words again and again, and the lexicon's tables lie far.
+    struct WordSlot {
+        std::uint32_t word = 0;
+        std::int16_t level = 0;
+        std::int16_t endings = -1;  // the levels of its endings; -1: empty slot
+    };
+    static constexpr int kWordBits = 13;
+    std::array<WordSlot, std::size_t{1} << kWordBits> words{};
 
     std::size_t SlotOf(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift; }
     void GrowOnMisses() {
@@ -293,6 +308,9 @@ struct Hyp {
     double margin = std::numeric_limits<double>::infinity();
     Offset closeFrom = 0;
     LineEndCounts lineEnds;
+    // The last letters of the word, a byte each, for a model that knows how
+    // words end (an alphabet's letters number below 256).
+    std::uint64_t wordTail = 0;
     std::int32_t parent = -1;
     std::uint32_t prevWord = 0;  // the last word of two letters or more on the line
     std::uint32_t word = CharModel::kWordHashStart;
@@ -321,7 +339,7 @@ struct Hyp {
     // Brackets opened on the line and not yet closed, up to 3.
     std::uint8_t brackets : 2 = 0;
 };
-static_assert(sizeof(Hyp) <= 80);
+static_assert(sizeof(Hyp) <= 88);
 
 }  // namespace
 
@@ -333,6 +351,7 @@ public:
           m_model(CharModel::BuiltIn(m_rules.script)),
           m_bWords(m_model.HasWords()),
           m_bPairs(m_model.HasWordPairs()),
+          m_bEndings(m_model.HasEndings()),
           m_lineStart(m_model.FindBigram(recover::kNewline, recover::kNewline)),
           m_boundary(boundary),
           m_maxPending(std::max<Offset>(maxPending, 512)) {
@@ -1003,6 +1022,7 @@ private:
         const CharId folded = m_model.FoldedLetter(c);
         if (folded != CharModel::kNotLetter) {
             h.word = CharModel::WordHash(h.word, folded);
+            h.wordTail = h.wordTail << 8 | (folded & 0xFF);
             if (h.wordLen < 255) ++h.wordLen;
             // A letter changed ends the word's being kept, one left as it
             // was its being made up: one flag to clear, not two to work out.
@@ -1036,6 +1056,7 @@ private:
         }
         if (c == recover::kNewline) h.prevWord = 0;
         h.word = CharModel::kWordHashStart;
+        h.wordTail = 0;
         h.wordLen = 0;
         h.bWordMadeUp = true;
         h.bWordKept = true;
@@ -1046,7 +1067,12 @@ private:
     // The bonus or cost of the word of two letters or more that h has read.
     // Out of line: most characters end no such word.
     [[gnu::noinline]] void EndWord(Hyp& h) const {
-        const int level = m_model.WordLevel(h.word);
+        auto& slot = m_memo->words[(h.word * 0x9E3779B9u) >> (32 - CostMemo::kWordBits)];
+        if (slot.word != h.word || slot.endings < 0) {
+            slot = {h.word, static_cast<std::int16_t>(m_model.WordLevel(h.word)),
+                    static_cast<std::int16_t>(EndingLevels(h))};
+        }
+        const int level = slot.level;
         if (level >= 0) {
             h.cost -= h.wordLen < kWordLongerThanModel
                           ? std::min(kShortWordBonus, level * kKnownWordPerLevel)
@@ -1055,6 +1081,9 @@ private:
         } else if (h.bWordMadeUp) {
             h.cost += kMadeUpWordCost;
         }
+        // Every long word, seen or not, by its ending: a bonus for unseen
+        // words alone would outbid the words seen.
+        h.cost -= kEndingPerLevel * slot.endings;
         if (m_bPairs) {
             if (h.prevWord != 0) {
                 const int pair = m_model.PairLevel(h.prevWord, h.word);
@@ -1062,6 +1091,16 @@ private:
             }
             h.prevWord = h.word;
         }
+    }
+
+    // How often words end as the word h has read does (see CharModel).
+    int EndingLevels(const Hyp& h) const {
+        if (!m_bEndings || h.wordLen < CharModel::kEndingsFrom) return 0;
+        std::array<CharId, 5> tail;
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            tail[i] = static_cast<CharId>(h.wordTail >> (8 * (tail.size() - 1 - i)) & 0xFF);
+        }
+        return m_model.EndingLevels(tail.data(), tail.size());
     }
 
     // The live hypotheses, in a vector kept between calls.
@@ -1254,7 +1293,8 @@ private:
     // piece: one thread may make a recoverer and another feed it.
     CostMemo* m_memo = nullptr;
     bool m_bWords;
-    bool m_bPairs;  // the model tells words alike when stripped by their neighbours
+    bool m_bPairs;    // the model tells words alike when stripped by their neighbours
+    bool m_bEndings;  // the model knows how often words end in their last letters
     // Whether a line's characters and ASCII words are counted (see EndLine):
     // in a two-byte encoding, where a character of the script stands apart
     // from ASCII. In a single-byte one every accent is such a character.

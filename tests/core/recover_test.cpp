@@ -573,6 +573,9 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
          // a word of three accents, whose spelling must outlast the others
          // until the word ends and is known
          "Les fichiers téléchargés sont vérifiés.\r\n",
+         // forms that training never showed, known by how words end
+         "Los archivos se sincronizarán esta noche.\r\n",
+         "Les mines non explosées sont indiquées par un drapeau.\r\n",
          // English quoted in a mail, whose words have Spanish or French
          // twins ("presentó"): known as English
          "This message was blocked because its content presents a potential security issue.\r\n",

@@ -533,7 +533,10 @@ TEST(Diagnose, RecoversAShortMessageWhoseChangedWordsAllBecomeKnown) {
           "cambio.\n\nSaludos\n",
           // Ü and ß are marks once stripped ("\\bersetzung", "gro_"), no letters.
           "Hallo,\n\ndie Übersetzung ist fertig, nur der Titel wird noch groß "
-          "geschrieben.\n\nGruß\n"}) {
+          "geschrieben.\n\nGruß\n",
+          // "explosées" is no word of training, but ends as its words do
+          "Les paquets affectés par la mise à jour sont listés ici.\nLes mines non "
+          "explosées sont indiquées par un drapeau.\n\n"}) {
         const ByteString text = Convert(mail(body), "WINDOWS-1252");
         const std::vector<Diagnosis> d = Diagnose(Strip(text));
         EXPECT_EQ(d[0].result, text) << body;
