@@ -473,10 +473,10 @@ def ending_hash(letters):
 
 def word_endings(seqs, min_count=2):
     """How often words end in each run of four and of five letters, counted
-    over words longer than the run. Spanish and French inflect: a text shows
-    "resolverán" or "explosées" now and then, but words ending in "erán" and
-    "osées" often, and "eran" or "osies" far less, which the character model,
-    looking three back, cannot tell."""
+    over words longer than the run. Spanish, French and Russian inflect: a
+    text shows "resolverán" or "explosées" now and then, but words ending in
+    "erán" and "osées" often, and "eran" or "osies" far less, which the
+    character model, looking three back, cannot tell."""
     counts = collections.Counter()
     for ids in seqs:
         for w in line_words(ids, 2):

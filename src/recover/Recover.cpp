@@ -91,10 +91,11 @@ constexpr double kShortWordBonus = 4.0;
 // whose short words the training text shows all of.
 constexpr double kMadeUpWordCost = 3.0;
 // How a word ends, in its last four and five letters, as often as training
-// showed words end so: half the log of each count. Spanish and French
-// inflect, and a text shows few of a verb's forms, but many words ending in
-// "arán" or "osées" and few in "aran" or "osies", which the character model,
-// three letters long, cannot weigh ("resolverán", "explosées").
+// showed words end so: half the log of each count. Spanish, French and
+// Russian inflect, and a text shows few of a word's forms, but many words
+// ending in "arán" or "osées" and few in "aran" or "osies", which the
+// character model, three letters long, cannot weigh ("resolverán",
+// "explosées", "радиосигналы" over "RADIOSIGNALY").
 constexpr double kEndingPerLevel = 0.5 * kKnownWordPerLevel;
 // An identifier whose words the reading took from two scripts, one spelt by
 // setting high bits and one left as it was (DEAD_процесс), is all but never

@@ -606,7 +606,10 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
                          "Процесс получает состояние USER_PROCESS после входа в систему.\r\n",
                          "Запись с типом INIT_PROCESS создаётся при запуске.\r\n",
                          "Файл настроек находится в домашнем каталоге.\r\n",
-                         "Контроллер DMA передаёт данные без участия процессора.\r\n"},
+                         "Контроллер DMA передаёт данные без участия процессора.\r\n",
+                         // a word that training never showed, but whose
+                         // ending Russian words often have
+                         "При работе эти устройства передают радиосигналы.\r\n"},
                         StrippedEncoding::Koi8R, "KOI8-R");
 }
 
