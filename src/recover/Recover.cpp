@@ -27,7 +27,8 @@ constexpr std::size_t kBeam = 4;
 // But Western European words earn what they are worth only once they end,
 // and with two or three accents a word's spellings outnumber four: the one
 // that "téléchargés" needs was dropped for "tilichargis" long before. The
-// margin keeps the readings few all the same (3% slower).
+// margin keeps the readings few all the same: an eighth more of them, and
+// the recovery about 15% slower.
 constexpr std::size_t kLatinBeam = 16;
 // Hypotheses this much less likely than the best at their position do not
 // win back the difference in real text.
