@@ -80,7 +80,10 @@ bool HasStrayControls(std::string_view s) {
     return false;
 }
 
-bool LooksStrippedCyrillic(std::string_view s) {
+namespace {
+
+// Whether s is capitals as KOI8-R's small letters strip to, and words.
+bool CapitalsLikeStrippedCyrillic(std::string_view s) {
     enum : unsigned char { kOther, kSmall, kCapital, kMark, kBlank };
     static constexpr std::array<unsigned char, 256> kClass = [] {
         std::array<unsigned char, 256> c{};
@@ -114,6 +117,18 @@ bool LooksStrippedCyrillic(std::string_view s) {
     // letters, digits and marks ("*RHQ%L6GR]A??rG"), which reads better as
     // anything by chance.
     return capitals >= 8 && capitals >= 3 * small && inWords * 4 >= visible * 3;
+}
+
+}  // namespace
+
+bool LooksStrippedCyrillic(std::string_view s) {
+    if (CapitalsLikeStrippedCyrillic(s)) return true;
+    // A line of the paragraph will do: beside a row of a code table, whose
+    // character names in capitals stripping made small letters.
+    for (const std::string_view line : Lines(s)) {
+        if (line.size() < s.size() && CapitalsLikeStrippedCyrillic(line)) return true;
+    }
+    return false;
 }
 
 LatinSigns CountLatinSigns(std::string_view s) {

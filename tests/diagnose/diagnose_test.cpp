@@ -128,6 +128,12 @@ TEST(Diagnose, UndoesEachKindExactly) {
     // One sentence, no capital: nothing but capitals once stripped.
     const ByteString koi8Sentence =
         Convert("размер файла указан неверно, проверьте настройки сервера.\n", "KOI8-R");
+    // A paragraph whose commands in small letters outnumber a third of its
+    // capitals: its first line alone reads as stripped Russian.
+    const ByteString koi8Commands = Convert(
+        "сборка займёт несколько минут на медленной машине.\n"
+        "для сборки запустите make install, затем make check и make test.\n",
+        "KOI8-R");
     const ByteString french = Convert(
         "Si vous avez un problème, répondez à ce message avant la réunion.\n"
         "La réunion est déplacée à quinze heures, après le déjeuner.\n",
@@ -144,6 +150,7 @@ TEST(Diagnose, UndoesEachKindExactly) {
         // sentences, now small letters, tell.
         {"koi8-r prose stripped", koi8Prose, Strip(koi8Prose), "recover koi8-r"},
         {"koi8-r sentence stripped", koi8Sentence, Strip(koi8Sentence), "recover koi8-r"},
+        {"koi8-r with commands stripped", koi8Commands, Strip(koi8Commands), "recover koi8-r"},
         // Only the accents are lost, and the text model of characters barely
         // minds: the marks of à and the words the recovery makes known tell.
         {"windows-1252 stripped", french, Strip(french), "recover windows-1252"},
