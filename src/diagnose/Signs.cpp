@@ -191,6 +191,33 @@ bool EndsMuchCommoner(const recover::CharModel& model, std::string_view before,
            model.EndingLevels(b.data(), after.size()) + 2 * kMuchCommoner;
 }
 
+// A compound that training never showed, either way, whose last part
+// holds every letter the recovery changed and is a word made known
+// ("Zeitbeschränkung" of "Zeitbeschrdnkung": "beschränkung"). German
+// compounds freely, and its parts, of five letters or more, are words.
+bool EndsInWordMadeKnown(const recover::CharModel& model, std::string_view before,
+                         std::string_view after) {
+    constexpr std::size_t kHead = 3;  // letters a compound's first part has at least
+    constexpr std::size_t kPart = 5;
+    std::size_t first = 0;
+    while (first < after.size() && after[first] == before[first]) ++first;
+    if (after.size() < kHead + kPart) return false;
+    for (std::size_t start = kHead; start <= first && start + kPart <= after.size(); ++start) {
+        std::uint32_t hashAfter = recover::CharModel::kWordHashStart;
+        std::uint32_t hashBefore = recover::CharModel::kWordHashStart;
+        for (std::size_t k = start; k < after.size(); ++k) {
+            hashAfter = recover::CharModel::WordHash(
+                hashAfter, model.FoldedLetter(static_cast<unsigned char>(after[k])));
+            hashBefore = recover::CharModel::WordHash(
+                hashBefore, model.FoldedLetter(static_cast<unsigned char>(before[k])));
+        }
+        const int is = model.WordLevel(hashAfter);
+        const int was = model.WordLevel(hashBefore);
+        if (is >= 0 && (was < 0 || is >= was + kMuchCommoner)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
@@ -223,7 +250,9 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
             const int is = model.WordLevel(hashAfter);
             if ((is >= 0 && (was < 0 || is >= was + kMuchCommoner)) ||
                 (is < 0 && was < 0 && bBeforeLetters &&
-                 EndsMuchCommoner(model, before.substr(i, end - i), after.substr(i, end - i)))) {
+                 (EndsMuchCommoner(model, before.substr(i, end - i), after.substr(i, end - i)) ||
+                  EndsInWordMadeKnown(model, before.substr(i, end - i),
+                                      after.substr(i, end - i))))) {
                 ++m.known;
                 m.knownWords.push_back(hashAfter);
             }

@@ -66,7 +66,8 @@ bool LooksStrippedLatin(std::string_view s);
 // a text model of characters barely weighs: "problhme" and "problème" read
 // alike to it. The recovery's words tell instead: how many words that
 // training never showed came back as words it did (or, a long word, as one
-// that ends as its words do), of how many words the recovery changed.
+// that ends as its words do, or a compound whose changed part is such a
+// word), of how many words the recovery changed.
 struct MadeKnown {
     std::size_t known = 0;
     std::size_t changed = 0;

@@ -543,7 +543,10 @@ TEST(Diagnose, RecoversAShortMessageWhoseChangedWordsAllBecomeKnown) {
           "geschrieben.\n\nGruß\n",
           // "explosées" is no word of training, but ends as its words do
           "Les paquets affectés par la mise à jour sont listés ici.\nLes mines non "
-          "explosées sont indiquées par un drapeau.\n\n"}) {
+          "explosées sont indiquées par un drapeau.\n\n",
+          // compounds that training never showed, ending in words it did
+          "Hallo,\n\ndie Zeitbeschränkung ist aufgehoben, die Dateiübertragung läuft "
+          "wieder.\n\nGruß\n"}) {
         const ByteString text = Convert(mail(body), "WINDOWS-1252");
         const std::vector<Diagnosis> d = Diagnose(Strip(text));
         EXPECT_EQ(d[0].result, text) << body;
