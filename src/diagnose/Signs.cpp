@@ -18,6 +18,10 @@ namespace {
 // ln(count)).
 constexpr int kMuchCommoner = 37;
 
+// Whether a word of lexicon level `is` was made known from one of level
+// `was` (-1 for a word never seen).
+bool MadeKnownFrom(int is, int was) { return is >= 0 && (was < 0 || is >= was + kMuchCommoner); }
+
 }  // namespace
 
 bool HasQpEscape(std::string_view s) {
@@ -211,9 +215,7 @@ bool EndsInWordMadeKnown(const recover::CharModel& model, std::string_view befor
             hashBefore = recover::CharModel::WordHash(
                 hashBefore, model.FoldedLetter(static_cast<unsigned char>(before[k])));
         }
-        const int is = model.WordLevel(hashAfter);
-        const int was = model.WordLevel(hashBefore);
-        if (is >= 0 && (was < 0 || is >= was + kMuchCommoner)) return true;
+        if (MadeKnownFrom(model.WordLevel(hashAfter), model.WordLevel(hashBefore))) return true;
     }
     return false;
 }
@@ -248,11 +250,11 @@ MadeKnown WordsMadeKnown(std::string_view before, std::string_view after) {
             // ("gráfico" and "grafico") counts as made known too.
             const int was = bBeforeLetters ? model.WordLevel(hashBefore) : -1;
             const int is = model.WordLevel(hashAfter);
-            if ((is >= 0 && (was < 0 || is >= was + kMuchCommoner)) ||
-                (is < 0 && was < 0 && bBeforeLetters &&
-                 (EndsMuchCommoner(model, before.substr(i, end - i), after.substr(i, end - i)) ||
-                  EndsInWordMadeKnown(model, before.substr(i, end - i),
-                                      after.substr(i, end - i))))) {
+            const std::string_view wordBefore = before.substr(i, end - i);
+            const std::string_view wordAfter = after.substr(i, end - i);
+            if (MadeKnownFrom(is, was) || (is < 0 && was < 0 && bBeforeLetters &&
+                                           (EndsMuchCommoner(model, wordBefore, wordAfter) ||
+                                            EndsInWordMadeKnown(model, wordBefore, wordAfter)))) {
                 ++m.known;
                 m.knownWords.push_back(hashAfter);
             }

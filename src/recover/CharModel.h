@@ -125,16 +125,15 @@ public:
     static std::uint32_t PairHash(std::uint32_t a, std::uint32_t b) {
         return ((a * 16777619u) ^ b) * 16777619u;
     }
-    // How often words end in the same four or five letters, for words
-    // never seen whole: each as 16 ln(count), 0 if hardly ever.
-    bool HasEndings() const { return !m_endings.Empty(); }
     // Words this long or longer are judged by their endings too: the
     // shorter words' forms are those that training shows, and their endings
     // would only outweigh the words where both are known (English "entries",
     // French "entrées").
     static constexpr std::size_t kEndingsFrom = 8;
-    // The levels of the endings of the last four and of the last five of
-    // these folded letters (five or more), summed.
+    // How often words end in the same last four and last five of these
+    // folded letters (five or more), for words never seen whole: each as
+    // 16 ln(count), summed; 0 for endings hardly ever seen, or for a model
+    // that does not say.
     int EndingLevels(const CharId* letters, std::size_t n) const;
     // Words are stored in lower case: a word hashes its letters folded.
     // The folded letter, or kNotLetter for a character that makes no word.

@@ -353,7 +353,6 @@ public:
           m_model(CharModel::BuiltIn(m_rules.script)),
           m_bWords(m_model.HasWords()),
           m_bPairs(m_model.HasWordPairs()),
-          m_bEndings(m_model.HasEndings()),
           m_lineStart(m_model.FindBigram(recover::kNewline, recover::kNewline)),
           m_boundary(boundary),
           m_maxPending(std::max<Offset>(maxPending, 512)) {
@@ -1095,9 +1094,10 @@ private:
         }
     }
 
-    // How often words end as the word h has read does (see CharModel).
+    // How often words end as the word h has read does (see CharModel; 0
+    // for a model that does not say).
     int EndingLevels(const Hyp& h) const {
-        if (!m_bEndings || h.wordLen < CharModel::kEndingsFrom) return 0;
+        if (h.wordLen < CharModel::kEndingsFrom) return 0;
         std::array<CharId, 5> tail;
         for (std::size_t i = 0; i < tail.size(); ++i) {
             tail[i] = static_cast<CharId>(h.wordTail >> (8 * (tail.size() - 1 - i)) & 0xFF);
@@ -1295,8 +1295,7 @@ private:
     // piece: one thread may make a recoverer and another feed it.
     CostMemo* m_memo = nullptr;
     bool m_bWords;
-    bool m_bPairs;    // the model tells words alike when stripped by their neighbours
-    bool m_bEndings;  // the model knows how often words end in their last letters
+    bool m_bPairs;  // the model tells words alike when stripped by their neighbours
     // Whether a line's characters and ASCII words are counted (see EndLine):
     // in a two-byte encoding, where a character of the script stands apart
     // from ASCII. In a single-byte one every accent is such a character.
