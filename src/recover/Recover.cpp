@@ -1127,15 +1127,33 @@ private:
         }
         return x;
     }
-    // The same for every live hypothesis.
-    std::int32_t LiveAncestor() const {
-        std::int32_t ancestor = -1;
-        for (const auto& bucket : m_pending) {
-            for (const std::int32_t i : bucket) {
-                ancestor = ancestor < 0 ? i : CommonAncestor(ancestor, i);
+    // The same for every live hypothesis. The lines of descent are walked
+    // back together, the newest first, and each shared ancestor once: where
+    // the readings stay apart for long (text of no language, which the
+    // model rates all alike), walking each live one back on its own to the
+    // ancestor of all took most of the time.
+    std::int32_t LiveAncestor() {
+        auto& front = m_live;
+        front.clear();
+        for (const auto& bucket : m_pending)
+            front.insert(front.end(), bucket.begin(), bucket.end());
+        if (front.empty()) return m_root;
+        std::make_heap(front.begin(), front.end());
+        while (true) {
+            std::pop_heap(front.begin(), front.end());
+            const std::int32_t newest = front.back();
+            front.pop_back();
+            // Others that reached the same one wait in the heap beside it.
+            while (!front.empty() && front.front() == newest) {
+                std::pop_heap(front.begin(), front.end());
+                front.pop_back();
             }
+            // A parent always comes before its children: once the newest
+            // is alone, it is the ancestor of them all.
+            if (front.empty()) return newest;
+            front.push_back(m_hyps[newest].parent);
+            std::push_heap(front.begin(), front.end());
         }
-        return ancestor < 0 ? m_root : ancestor;
     }
 
     // Writes what every live hypothesis agrees on; past the pending limit,
