@@ -742,8 +742,8 @@ private:
             Hyp& o = m_hyps[i];
             // A CR leaves the context as it was, so whether one was just
             // read is part of the state.
-            if (o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
-                AfterCr(o) == AfterCr(h) && o.word == h.word && o.wordLen == h.wordLen &&
+            if (o.word == h.word && o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
+                AfterCr(o) == AfterCr(h) && o.wordLen == h.wordLen &&
                 o.prevWord == h.prevWord && o.bJoined == h.bJoined &&
                 o.bTokenSpelt == h.bTokenSpelt && o.bTokenKept == h.bTokenKept &&
                 o.lineWide == h.lineWide && o.lineWords == h.lineWords &&
