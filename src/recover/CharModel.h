@@ -107,6 +107,9 @@ public:
     bool Defined(CharId c) const {
         return c < m_noChar && (m_defined.empty() || (m_defined[c >> 3] >> (c & 7) & 1));
     }
+    // Whether training showed c at all: every character it showed begins a
+    // pair, if only with the line end after it.
+    bool Seen(CharId c) const { return c < m_noChar && m_biStart[c] != m_biStart[c + 1]; }
 
     // Words, for a model of an alphabetic script: runs of letters hashed
     // with WordHash. A character model of three cannot tell "utilisée" from

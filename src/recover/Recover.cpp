@@ -373,6 +373,9 @@ public:
                 set.bLeave = false;
                 set.id = high;
                 m_bHighReading[b] = true;
+                m_bHighLikely[b] = m_model.Seen(high) ||
+                                   m_model.FoldedLetter(high) != CharModel::kNotLetter ||
+                                   !m_model.Seen(leave.id);
             }
         }
     }
@@ -707,6 +710,7 @@ private:
             r[0] = m_byteReadings[b][1];
             return 1;
         }
+        if (!m_bHighLikely[b]) return 1;
         r[1] = m_byteReadings[b][1];
         return 2;
     }
@@ -715,6 +719,15 @@ private:
     // byte.
     std::array<std::array<Reading, 2>, 256> m_byteReadings{};
     std::array<bool, 256> m_bHighReading{};
+    // A sign or a space that training never showed (a box-drawing
+    // character of KOI8-R, a no-break space) is all but never what a
+    // stripped byte was, where the byte as it stands is a character that
+    // training showed: there it is offered only where a table of codes says
+    // the byte lost its high bit. A control byte, which training never
+    // showed either, keeps its other reading (a stripped '·' of KOI8-R), and
+    // letters are offered all the same: a name may hold one that training
+    // lacked.
+    std::array<bool, 256> m_bHighLikely{};
 
     static bool AfterCr(const Hyp& h) {
         return h.reading.id == kCarriageReturn && h.reading.len == 1;
@@ -743,11 +756,11 @@ private:
             // A CR leaves the context as it was, so whether one was just
             // read is part of the state.
             if (o.word == h.word && o.a == h.a && o.b == h.b && o.bRepairing == h.bRepairing &&
-                AfterCr(o) == AfterCr(h) && o.wordLen == h.wordLen &&
-                o.prevWord == h.prevWord && o.bJoined == h.bJoined &&
-                o.bTokenSpelt == h.bTokenSpelt && o.bTokenKept == h.bTokenKept &&
-                o.lineWide == h.lineWide && o.lineWords == h.lineWords &&
-                o.guillemet == h.guillemet && o.brackets == h.brackets) {
+                AfterCr(o) == AfterCr(h) && o.wordLen == h.wordLen && o.prevWord == h.prevWord &&
+                o.bJoined == h.bJoined && o.bTokenSpelt == h.bTokenSpelt &&
+                o.bTokenKept == h.bTokenKept && o.lineWide == h.lineWide &&
+                o.lineWords == h.lineWords && o.guillemet == h.guillemet &&
+                o.brackets == h.brackets) {
                 Merge(o, h);
                 return;
             }

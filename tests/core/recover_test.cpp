@@ -613,6 +613,15 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
                         StrippedEncoding::Koi8R, "KOI8-R");
 }
 
+// A sign that training never showed is no reading of a space or a digit
+// (KOI8-R's box-drawing characters), but stays one of a control byte: the
+// stripped dots of a hidden password ('·', 0x9E, as 0x1E).
+TEST(RecoverStrippedHighBits, SignsTrainingNeverShowed) {
+    ExpectLinesComeBack({"Пароль показан точками: ·····, а не буквами.\r\n",
+                         "Версия 3 вышла 12 мая 2024 года.\r\n"},
+                        StrippedEncoding::Koi8R, "KOI8-R");
+}
+
 // The rows of a table of a character set give each character's code beside
 // it: the code decides a letter that nothing around it could, also one that
 // stripping made a tab (‰, 0x89), also where the table is of another
