@@ -98,6 +98,14 @@ constexpr double kMadeUpWordCost = 3.0;
 // character model, three letters long, cannot weigh ("resolverán",
 // "explosées", "радиосигналы" over "RADIOSIGNALY").
 constexpr double kEndingPerLevel = 0.5 * kKnownWordPerLevel;
+// A compound that training never showed whole, made of two words it showed
+// ("Dienstüberwachung", and the French compounds that a manual page runs
+// together where it lost their hyphen: "sousréseau"), earns this share of
+// what its tail would earn alone: the whole of it would outbid the words
+// seen whole that share their tail with a misspelt one ("désactivera" and
+// "disactivera", both of "dis" and "activera").
+constexpr double kCompoundShare = 0.5;
+constexpr std::size_t kLongestCompound = 32;
 // An identifier whose words the reading took from two scripts, one spelt by
 // setting high bits and one left as it was (DEAD_процесс), is all but never
 // what was sent: it costs about what the best-known word earns.
@@ -261,6 +269,9 @@ struct CostMemo {
         std::uint32_t word = 0;
         std::int16_t level = 0;
         std::int16_t endings = -1;  // the levels of its endings; -1: empty slot
+        // The level of the longest word seen that the word ends in, for a
+        // compound never seen whole; -1 if none.
+        std::int16_t tail = -1;
     };
     static constexpr int kWordBits = 13;
     std::array<WordSlot, std::size_t{1} << kWordBits> words{};
@@ -1085,8 +1096,14 @@ private:
         if (slot.word != h.word || slot.endings < 0) {
             slot = {h.word, static_cast<std::int16_t>(m_model.WordLevel(h.word)),
                     static_cast<std::int16_t>(EndingLevels(h))};
+            if (slot.level < 0) slot.tail = static_cast<std::int16_t>(TailWordLevel(h));
         }
         const int level = slot.level;
+        if (level < 0 && slot.tail >= 0) {
+            h.cost -=
+                kCompoundShare * std::min(kKnownWordMaxBonus,
+                                          m_rules.knownWordBonus + slot.tail * kKnownWordPerLevel);
+        }
         if (level >= 0) {
             h.cost -= h.wordLen < kWordLongerThanModel
                           ? std::min(kShortWordBonus, level * kKnownWordPerLevel)
@@ -1105,6 +1122,50 @@ private:
             }
             h.prevWord = h.word;
         }
+    }
+
+    // A compound never seen whole, whose head of four letters or more and
+    // whose tail of five or more are words seen ("Dienstüberwachung",
+    // "sousréseau"): the level of the longest such tail, else -1. Its
+    // letters are read back along h's line of descent.
+    int TailWordLevel(const Hyp& h) const {
+        constexpr std::size_t kHead = 4;
+        constexpr std::size_t kTail = 5;
+        const std::size_t n = h.wordLen;
+        if (m_rules.layout != Layout::SingleByte || n < kHead + kTail || n > kLongestCompound) {
+            return -1;
+        }
+        std::array<CharId, kLongestCompound> letters;
+        if (!WordLetters(h.parent, n, letters.data())) return -1;
+        std::uint32_t head = CharModel::kWordHashStart;
+        for (std::size_t k = 0; k < kHead; ++k) head = CharModel::WordHash(head, letters[k]);
+        for (std::size_t from = kHead; from + kTail <= n; ++from) {
+            if (from > kHead) head = CharModel::WordHash(head, letters[from - 1]);
+            if (m_model.WordLevel(head) < 0) continue;
+            std::uint32_t tail = CharModel::kWordHashStart;
+            for (std::size_t k = from; k < n; ++k) tail = CharModel::WordHash(tail, letters[k]);
+            const int level = m_model.WordLevel(tail);
+            if (level >= 0) return level;
+        }
+        return -1;
+    }
+
+    // The n folded letters that hypothesis i and its ancestors read last,
+    // the first of them to out[0], as far as a word goes; false where the
+    // readings are gone.
+    bool WordLetters(std::int32_t i, std::size_t n, CharId* out) const {
+        for (std::size_t k = n; k-- > 0;) {
+            if (i < 0) {
+                // Before the first hypothesis kept: the word it ended in.
+                const std::size_t have = m_firstWordLength;
+                if (have < k + 1) return false;
+                std::copy(m_firstWord.begin() + (have - k - 1), m_firstWord.begin() + have, out);
+                return true;
+            }
+            out[k] = m_model.FoldedLetter(m_hyps[i].reading.id);
+            i = m_hyps[i].parent;
+        }
+        return true;
     }
 
     // How often words end as the word h has read does (see CharModel; 0
@@ -1249,6 +1310,14 @@ private:
         // written where the last ones were, in the nearest cache, rather
         // than in hundreds of kilobytes the memo tables push out meanwhile.
         if (to < 256 || static_cast<std::size_t>(to) < m_hyps.size() / 2) return;
+        // What a compound's letters are read back from (TailWordLevel).
+        const std::size_t before = std::min<std::size_t>(
+            std::max<std::size_t>(m_hyps[to].wordLen, 1) - 1, m_firstWord.size());
+        std::array<CharId, kLongestCompound> word;
+        m_firstWordLength = WordLetters(m_hyps[to].parent, before, word.data())
+                                ? static_cast<std::uint8_t>(before)
+                                : 0;
+        m_firstWord = word;
         m_hyps.erase(m_hyps.begin(), m_hyps.begin() + to);
         for (auto& h : m_hyps) h.parent = h.parent >= to ? h.parent - to : -1;
         for (auto& bucket : m_pending) {
@@ -1345,6 +1414,9 @@ private:
     Offset m_next = 0;    // next position to expand
     bool m_bEnded = false;
     std::vector<Hyp> m_hyps;  // from m_hyps[m_root], at m_base, on: the older ones are dead
+    // The letters of the word that m_hyps[0] ends in, before its own.
+    std::array<CharId, kLongestCompound> m_firstWord{};
+    std::uint8_t m_firstWordLength = 0;
     std::int32_t m_root = 0;
     std::vector<std::int32_t> m_live;                    // scratch for Settle
     std::vector<std::int32_t> m_path;                    // and for Commit

@@ -576,6 +576,8 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
          // forms that training never showed, known by how words end
          "Los archivos se sincronizarán esta noche.\r\n",
          "Les mines non explosées sont indiquées par un drapeau.\r\n",
+         // compounds never seen whole, of two words seen
+         "Die Systemüberprüfung wurde abgeschlossen.\r\n", "Les sousrépertoires sont créés.\r\n",
          // English quoted in a mail, whose words have Spanish or French
          // twins ("presentó"): known as English
          "This message was blocked because its content presents a potential security issue.\r\n",
