@@ -534,20 +534,22 @@ def inflected_forms(dic, seen):
     return forms
 
 
-def dictionary_names(dic):
-    """The entries of a spelling dictionary that begin with a capital and
-    hold a letter outside ASCII, as they stand: names of people and places
-    ("Frédéric", "González", "Jürgen", "Zürich"), which mail greets and signs
-    with and a text of documentation seldom holds, and German nouns."""
-    names = set()
+def accented_entries(dic):
+    """The entries of a spelling dictionary that hold a letter outside
+    ASCII, as they stand: the words whose marks stripping takes, known also
+    where the training text lacks them, such as the names of people and
+    places that mail greets and signs with ("Hélène", "González", "Zürich")
+    and the words of everyday life that documentation seldom uses
+    ("sacrément", "détresse")."""
+    words = set()
     for entry in read_file(dic).splitlines()[1:]:
         word = entry.split("/", 1)[0].strip()
-        if not word or not word[0].isupper() or word.isascii() or not word.isalpha():
+        if not word or word.isascii() or not word.isalpha():
             continue
         ids = [char_id(ch) for ch in word]
         if None not in ids and len(ids) >= 2:
-            names.add(word_hash([FOLD[c] for c in ids]))
-    return names
+            words.add(word_hash([FOLD[c] for c in ids]))
+    return words
 
 
 def word_level(n):
@@ -1057,9 +1059,9 @@ def main():
                          "zh_cn:opencc-s2twp (OpenCC)")
     ap.add_argument("--dictionary", action="append", default=[],
                     help="a hunspell .dic (its .aff beside it) whose entries add their other forms")
-    ap.add_argument("--names", action="append", default=[],
-                    help="a hunspell .dic whose capitalised entries with a letter outside ASCII "
-                         "are known as words")
+    ap.add_argument("--accented-words", action="append", default=[], metavar="DIC",
+                    help="a hunspell .dic whose entries with a letter outside ASCII are known as "
+                         "words, as they stand")
     ap.add_argument("--english-words", type=int, default=0, metavar="N",
                     help="also know the words of English documentation seen N times or more "
                          "(gnome-user-docs, debian-handbook's en-US)")
@@ -1121,10 +1123,10 @@ def main():
             added = forms - LEXICON.keys()
             LEXICON.update((h, 1) for h in added)
             print(f"{dic}: {len(added)} more forms of words seen", file=sys.stderr)
-        for dic in args.names:
-            added = dictionary_names(dic) - LEXICON.keys()
+        for dic in args.accented_words:
+            added = accented_entries(dic) - LEXICON.keys()
             LEXICON.update((h, 1) for h in added)
-            print(f"{dic}: {len(added)} more names", file=sys.stderr)
+            print(f"{dic}: {len(added)} more words with marks", file=sys.stderr)
         if args.english_words:
             english = english_words(args.root, args.english_words)
             added = english.keys() - LEXICON.keys()

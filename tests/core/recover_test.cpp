@@ -576,8 +576,10 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
          // forms that training never showed, known by how words end
          "Los archivos se sincronizarán esta noche.\r\n",
          "Les mines non explosées sont indiquées par un drapeau.\r\n",
-         // names that mail greets and signs with
-         "Merci, Hélène\r\n", "Gruß aus Zürich, Björn\r\n",
+         // names that mail greets and signs with, and everyday words that
+         // documentation seldom uses, known from spelling dictionaries
+         "Merci, Hélène\r\n", "Gruß aus Zürich, Björn\r\n", "Nous sommes en détresse.\r\n",
+         "Un défi de taille.\r\n",
          // compounds never seen whole, of two words seen
          "Die Systemüberprüfung wurde abgeschlossen.\r\n", "Les sousrépertoires sont créés.\r\n",
          // English quoted in a mail, whose words have Spanish or French
