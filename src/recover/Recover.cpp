@@ -695,8 +695,7 @@ private:
         const auto h0 = static_cast<unsigned char>(b0 | 0x80);
         const auto h1 = static_cast<unsigned char>(b1 | 0x80);
         int n = 1;
-        const auto add = [&](unsigned char trail) {
-            const CharId id = WideId(h0, trail);
+        const auto add = [&](unsigned char trail, CharId id) {
             if (id == m_model.NoChar()) return;
             Reading& x = r[n++];
             x = Reading{};
@@ -705,9 +704,21 @@ private:
             x.bLeave = false;
             x.id = id;
         };
-        // Big5 trails 0x40-0x7E never had a high bit to lose.
-        if (m_rules.layout == Layout::Big5) add(b1);
-        add(h1);
+        // Big5 trails 0x40-0x7E never had a high bit to lose: the trail as
+        // it is and with its high bit both make a character. Of these
+        // twins, one that training never showed is not offered where the
+        // other is one it showed: it all but never wins, and most of a
+        // rare character's twins are common ones.
+        if (m_rules.layout == Layout::Big5) {
+            const CharId low = WideId(h0, b1);
+            const CharId high = WideId(h0, h1);
+            const bool bSeenLow = m_model.Seen(low);
+            const bool bSeenHigh = m_model.Seen(high);
+            if (bSeenLow || !bSeenHigh) add(b1, low);
+            if (bSeenHigh || !bSeenLow) add(h1, high);
+            return n;
+        }
+        add(h1, WideId(h0, h1));
         return n;
     }
 
