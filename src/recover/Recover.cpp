@@ -1163,16 +1163,19 @@ private:
 
     // The n folded letters that hypothesis i and its ancestors read last,
     // the first of them to out[0], as far as a word goes; false where the
-    // readings are gone.
+    // readings are gone. A CR read last is no letter: it waits for what
+    // follows to tell whether it ends the line.
     bool WordLetters(std::int32_t i, std::size_t n, CharId* out) const {
+        if (i > 0 && AfterCr(m_hyps[i])) i = m_hyps[i].parent;
         for (std::size_t k = n; k-- > 0;) {
-            if (i < 0) {
-                // Before the first hypothesis kept: the word it ended in.
+            if (i == 0 && m_bDropped) {
+                // The first hypothesis kept: the word that it ends.
                 const std::size_t have = m_firstWordLength;
                 if (have < k + 1) return false;
                 std::copy(m_firstWord.begin() + (have - k - 1), m_firstWord.begin() + have, out);
                 return true;
             }
+            if (i <= 0) return false;
             out[k] = m_model.FoldedLetter(m_hyps[i].reading.id);
             i = m_hyps[i].parent;
         }
@@ -1322,13 +1325,12 @@ private:
         // than in hundreds of kilobytes the memo tables push out meanwhile.
         if (to < 256 || static_cast<std::size_t>(to) < m_hyps.size() / 2) return;
         // What a compound's letters are read back from (TailWordLevel).
-        const std::size_t before = std::min<std::size_t>(
-            std::max<std::size_t>(m_hyps[to].wordLen, 1) - 1, m_firstWord.size());
+        const std::size_t letters = std::min<std::size_t>(m_hyps[to].wordLen, kLongestCompound);
         std::array<CharId, kLongestCompound> word;
-        m_firstWordLength = WordLetters(m_hyps[to].parent, before, word.data())
-                                ? static_cast<std::uint8_t>(before)
-                                : 0;
+        m_firstWordLength =
+            WordLetters(to, letters, word.data()) ? static_cast<std::uint8_t>(letters) : 0;
         m_firstWord = word;
+        m_bDropped = true;
         m_hyps.erase(m_hyps.begin(), m_hyps.begin() + to);
         for (auto& h : m_hyps) h.parent = h.parent >= to ? h.parent - to : -1;
         for (auto& bucket : m_pending) {
@@ -1425,7 +1427,9 @@ private:
     Offset m_next = 0;    // next position to expand
     bool m_bEnded = false;
     std::vector<Hyp> m_hyps;  // from m_hyps[m_root], at m_base, on: the older ones are dead
-    // The letters of the word that m_hyps[0] ends in, before its own.
+    // Once the hypotheses before a root are dropped, m_hyps[0] is that root,
+    // and these are the letters of the word that it ends, its own with them.
+    bool m_bDropped = false;
     std::array<CharId, kLongestCompound> m_firstWord{};
     std::uint8_t m_firstWordLength = 0;
     std::int32_t m_root = 0;

@@ -589,6 +589,20 @@ TEST(RecoverStrippedHighBits, WesternWordsByHowOftenSeenInAnyCase) {
         StrippedEncoding::Windows1252, "WINDOWS-1252");
 }
 
+// What a word reads as does not depend on where the thread read it before:
+// a compound met first at a line's end, after its CR, still earns its tail.
+TEST(RecoverStrippedHighBits, AWordReadsTheSameAfterAnotherText) {
+    const ByteString sent =
+        Encode("Die Systemüberprüfung wurde abgeschlossen.\r\n", "WINDOWS-1252");
+    const ByteString before = Encode("Zur Systemüberprüfung\r\n", "WINDOWS-1252");
+    ByteString after;
+    std::thread([&] {
+        RecoverStrippedHighBits(Stripped(before), StrippedEncoding::Windows1252);
+        after = RecoverStrippedHighBits(Stripped(sent), StrippedEncoding::Windows1252);
+    }).join();
+    EXPECT_EQ(Hex(after), Hex(sent));
+}
+
 // Guillemets pair up on a line, either way round, where the stripped closing
 // one (';' for », '+' for «) would otherwise stay a semicolon or a plus; a
 // plus or semicolon of the text stays one.
