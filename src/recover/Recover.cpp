@@ -588,7 +588,8 @@ private:
     static constexpr CharId kUnknownId = 0xFFFF;
     int ReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         if (m_rules.layout == Layout::SingleByte) return SingleByteReadingsAt(p, r);
-        if ((m_rules.layout == Layout::Euc94 || m_rules.layout == Layout::Big5) && !High(At(p))) {
+        if (!High(At(p)) && (m_rules.layout == Layout::Euc94 || m_rules.layout == Layout::Big5 ||
+                             (m_rules.layout == Layout::EucJp && At(p) != 0x0E && At(p) != 0x0F))) {
             return WideReadingsAt(p, r);
         }
         unsigned char b[3] = {};
@@ -677,9 +678,10 @@ private:
                    : 3;
     }
 
-    // The same for a stripped byte in Korean or Chinese: the byte as it is,
-    // and the characters that it and the byte after it make as a stripped
-    // lead and trail, read straight from the two bytes at nearly every byte.
+    // The same for a stripped byte in Korean, Chinese or EUC-JP (but its
+    // single shifts): the byte as it is, and the characters that it and the
+    // byte after it make as a stripped lead and trail, read straight from
+    // the two bytes at nearly every byte.
     int WideReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         const char* const from = m_in.data() + (p - m_origin);
         const auto b0 = static_cast<unsigned char>(from[0]);
@@ -694,6 +696,17 @@ private:
         if (High(b1)) return 1;
         const auto h0 = static_cast<unsigned char>(b0 | 0x80);
         const auto h1 = static_cast<unsigned char>(b1 | 0x80);
+        if (m_rules.layout == Layout::EucJp) {
+            // The tools' candidate, whether or not the pair is a character.
+            if (!In(b0, 0x21, 0x7E)) return 1;
+            Reading& x = r[1];
+            x = Reading{};
+            x.len = 2;
+            x.out = {h0, h1, 0};
+            x.bLeave = false;
+            x.id = EucRowCell(h0, h1);
+            return 2;
+        }
         int n = 1;
         const auto add = [&](unsigned char trail, CharId id) {
             if (id == m_model.NoChar()) return;
