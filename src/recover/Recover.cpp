@@ -588,8 +588,10 @@ private:
     static constexpr CharId kUnknownId = 0xFFFF;
     int ReadingsAt(Offset p, std::array<Reading, 4>& r) const {
         if (m_rules.layout == Layout::SingleByte) return SingleByteReadingsAt(p, r);
-        if (!High(At(p)) && (m_rules.layout == Layout::Euc94 || m_rules.layout == Layout::Big5 ||
-                             (m_rules.layout == Layout::EucJp && At(p) != 0x0E && At(p) != 0x0F))) {
+        // Shift_JIS reads its own way; the others' stripped bytes (but
+        // EUC-JP's single shifts) the short way.
+        if (m_rules.layout != Layout::ShiftJis && !High(At(p)) &&
+            (m_rules.layout != Layout::EucJp || (At(p) != 0x0E && At(p) != 0x0F))) {
             return WideReadingsAt(p, r);
         }
         unsigned char b[3] = {};
@@ -1228,17 +1230,45 @@ private:
         }
         return x;
     }
-    // The same for every live hypothesis. The lines of descent are walked
-    // back together, the newest first, and each shared ancestor once: where
-    // the readings stay apart for long (text of no language, which the
-    // model rates all alike), walking each live one back on its own to the
-    // ancestor of all took most of the time.
+    // The same for every live hypothesis. Most of the time the live ones
+    // parted a few bytes back, and walking each back to the ancestor found
+    // so far is quickest; where they stay apart for long (text of no
+    // language, which the model rates all alike), that walks every one back
+    // to the ancestor of all, and past a budget the lines of descent are
+    // walked together instead.
     std::int32_t LiveAncestor() {
+        constexpr std::size_t kWalkBudget = 4096;
+        std::int32_t ancestor = -1;
+        std::size_t steps = 0;
+        for (const auto& bucket : m_pending) {
+            for (const std::int32_t i : bucket) {
+                if (ancestor < 0) {
+                    ancestor = i;
+                    continue;
+                }
+                std::int32_t x = ancestor;
+                std::int32_t y = i;
+                while (x != y) {
+                    if (x > y) {
+                        x = m_hyps[x].parent;
+                    } else {
+                        y = m_hyps[y].parent;
+                    }
+                    if (++steps > kWalkBudget) return FarAncestor();
+                }
+                ancestor = x;
+            }
+        }
+        return ancestor < 0 ? m_root : ancestor;
+    }
+    // The same, each shared ancestor visited once: the newest first, as a
+    // parent always comes before its children.
+    std::int32_t FarAncestor() {
         auto& front = m_live;
         front.clear();
-        for (const auto& bucket : m_pending)
+        for (const auto& bucket : m_pending) {
             front.insert(front.end(), bucket.begin(), bucket.end());
-        if (front.empty()) return m_root;
+        }
         std::make_heap(front.begin(), front.end());
         while (true) {
             std::pop_heap(front.begin(), front.end());
@@ -1249,8 +1279,7 @@ private:
                 std::pop_heap(front.begin(), front.end());
                 front.pop_back();
             }
-            // A parent always comes before its children: once the newest
-            // is alone, it is the ancestor of them all.
+            // Once the newest is alone, it is the ancestor of them all.
             if (front.empty()) return newest;
             front.push_back(m_hyps[newest].parent);
             std::push_heap(front.begin(), front.end());
