@@ -91,6 +91,11 @@ constexpr double kShortWordBonus = 4.0;
 // word in ASCII (EAGAIN, getrandom, DMA, ID) than a word of the script,
 // whose short words the training text shows all of.
 constexpr double kMadeUpWordCost = 3.0;
+// A Russian word of two letters or more has a vowel; one without, which the
+// recovery spelt whole and training never showed, is a Latin acronym read
+// into small Cyrillic letters ("SGR" as "сгр"), whose abbreviations training
+// shows ("см", "млн").
+constexpr double kWordWithoutVowelCost = 4.0;
 // How a word ends, in its last four and five letters, as often as training
 // showed words end so: half the log of each count. Spanish, French and
 // Russian inflect, and a text shows few of a word's forms, but many words
@@ -1137,6 +1142,9 @@ private:
                                      m_rules.knownWordBonus + level * kKnownWordPerLevel);
         } else if (h.bWordMadeUp) {
             h.cost += kMadeUpWordCost;
+            if (m_rules.script == recover::Script::Cyrillic && !HasCyrillicVowel(h)) {
+                h.cost += kWordWithoutVowelCost;
+            }
         }
         // Every long word, seen or not, by its ending: a bonus for unseen
         // words alone would outbid the words seen.
@@ -1195,6 +1203,20 @@ private:
             i = m_hyps[i].parent;
         }
         return true;
+    }
+
+    // Whether the word h has read holds a Cyrillic vowel, in KOI8-R's small
+    // letters, as the lexicon folds them; a word too long to tell does.
+    static bool HasCyrillicVowel(const Hyp& h) {
+        // ю а е и о я у ы э, by their offsets from 0xC0; and ё.
+        constexpr std::uint32_t kVowels = 1u << 0 | 1u << 1 | 1u << 5 | 1u << 9 | 1u << 15 |
+                                          1u << 17 | 1u << 21 | 1u << 25 | 1u << 28;
+        if (h.wordLen > 8) return true;
+        for (int k = 0; k < h.wordLen; ++k) {
+            const auto v = static_cast<unsigned>(h.wordTail >> (8 * k) & 0xFF);
+            if (v == 0xA3 || ((v & 0xE0) == 0xC0 && (kVowels >> (v & 0x1F) & 1) != 0)) return true;
+        }
+        return false;
     }
 
     // How often words end as the word h has read does (see CharModel; 0

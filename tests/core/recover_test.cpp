@@ -627,6 +627,8 @@ TEST(RecoverStrippedHighBits, IdentifiersAmidRussian) {
                          "Запись с типом INIT_PROCESS создаётся при запуске.\r\n",
                          "Файл настроек находится в домашнем каталоге.\r\n",
                          "Контроллер DMA передаёт данные без участия процессора.\r\n",
+                         // an acronym whose Cyrillic reading has no vowel
+                         "Код SGR задаёт цвет текста.\r\n",
                          // a word that training never showed, but whose
                          // ending Russian words often have
                          "При работе эти устройства передают радиосигналы.\r\n"},
