@@ -66,6 +66,12 @@ constexpr double kNoCharPenalty = 20.0;
 constexpr double kCharBias = -1.5;
 constexpr double kSimplifiedCharBias = kCharBias / 3;
 constexpr CharId kCarriageReturn = 0x0D;
+// Two digits read as one Chinese character ("16" as 倍, "24" as 眼): Chinese
+// technical text runs numbers into its characters ("16位", "24行"), more
+// often than the model's training text showed, and the characters that
+// digits strip from are common ones. Not for Korean, whose held-out text
+// reads worse with it.
+constexpr double kDigitPairCost = 2.0;
 // A reading this much dearer than one that has read further is dropped.
 constexpr double kAheadMargin = 4.0;
 // What a word seen in training is worth, beside the character model: a
@@ -152,6 +158,7 @@ constexpr double kBracketLeftOpenCost = 3.0;
 constexpr double kIndentCost = 2.5;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
+bool IsDigit(unsigned b) { return b >= '0' && b <= '9'; }
 bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
 
 // One way to read the bytes from some offset on.
@@ -182,6 +189,8 @@ struct EncodingRules {
     bool bFoldCapitals = false;
     double knownWordBonus = kKnownWordBonus;
     std::size_t beam = kBeam;
+    // What reading two digits as one character costs (see kDigitPairCost).
+    double digitPairCost = 0.0;
 };
 
 EncodingRules RulesOf(StrippedEncoding e) {
@@ -193,10 +202,16 @@ EncodingRules RulesOf(StrippedEncoding e) {
             return {Layout::ShiftJis, Script::Japanese};
         case StrippedEncoding::EucKr:
             return {Layout::Euc94, Script::Korean};
-        case StrippedEncoding::Gb2312:
-            return {Layout::Euc94, Script::SimplifiedChinese, kSimplifiedCharBias};
-        case StrippedEncoding::Big5:
-            return {Layout::Big5, Script::TraditionalChinese};
+        case StrippedEncoding::Gb2312: {
+            EncodingRules rules{Layout::Euc94, Script::SimplifiedChinese, kSimplifiedCharBias};
+            rules.digitPairCost = kDigitPairCost;
+            return rules;
+        }
+        case StrippedEncoding::Big5: {
+            EncodingRules rules{Layout::Big5, Script::TraditionalChinese};
+            rules.digitPairCost = kDigitPairCost;
+            return rules;
+        }
         case StrippedEncoding::Koi8R:
             return {
                 Layout::SingleByte,     Script::Cyrillic, 0.0, kSingleByteIntactLinePenalty, false,
@@ -916,6 +931,10 @@ private:
         next.cost +=
             CharCost(next, x.id, bc) + (x.id == recover::kNewline ? 0.0 : m_rules.charBias);
         if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
+        if (m_rules.digitPairCost > 0 && !x.bLeave && x.len == 2 && IsDigit(x.out[0] & 0x7F) &&
+            IsDigit(x.out[1] & 0x7F)) {
+            next.cost += m_rules.digitPairCost;
+        }
         if (m_bCountLine && !x.bLeave && next.lineWide < 2) ++next.lineWide;
         if (m_bIntactLine && !x.bLeave && !next.bRepairing) {
             next.cost += m_rules.intactLinePenalty;

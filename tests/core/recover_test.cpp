@@ -678,7 +678,9 @@ TEST(RecoverStrippedHighBits, RowsOfACodeTable) {
 // pair of rare characters, is known from the model's training text; a
 // number stays one also where no space sets it apart.
 TEST(RecoverStrippedHighBits, AsciiWordAmidChinese) {
-    ExpectLinesComeBack({"请检查 SCSI 卡的设置。\r\n", "超时可以从30分钟到5个小时。\r\n"},
+    ExpectLinesComeBack({"请检查 SCSI 卡的设置。\r\n", "超时可以从30分钟到5个小时。\r\n",
+                         // two digits that also read as a common character (倍, 补)
+                         "一个16位的数\r\n", "共有 29 种语言可用\r\n"},
                         StrippedEncoding::Gb2312, "GB2312");
 }
 
