@@ -193,6 +193,27 @@ TEST(StrippedTextRecoverer, PiecesGiveWhatTheWholeTextGives) {
     }
 }
 
+// The same in Western European text, where a compound's letters are read
+// back along the readings.
+TEST(StrippedTextRecoverer, WesternPiecesGiveWhatTheWholeTextGives) {
+    // Each compound once: what the recovery makes of a word it has met is
+    // remembered, and only a new one is read back.
+    std::string utf8;
+    for (const char* head : {"sous", "contre", "avant", "entre", "demi", "auto"}) {
+        for (const char* tail :
+             {"répertoires", "réseaux", "mémoires", "éléments", "étapes", "écrans"}) {
+            utf8 += std::string(head) + tail + " ";
+        }
+        utf8 += "\r\n";
+    }
+    const ByteString text = Stripped(Encode(utf8, "WINDOWS-1252"));
+    const ByteString whole = RecoverStrippedHighBits(text, StrippedEncoding::Windows1252);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+        EXPECT_EQ(InPieces(text, StrippedEncoding::Windows1252, piece), whole)
+            << "pieces of " << piece;
+    }
+}
+
 // Recoverers of one model on one thread share what they learn of it, and a
 // new thread starts with nothing learnt. Recoverers fed in turns read as each
 // reads alone on a thread of its own (made on this one), down to how close
