@@ -158,7 +158,6 @@ constexpr double kBracketLeftOpenCost = 3.0;
 constexpr double kIndentCost = 2.5;
 
 bool High(unsigned char b) { return (b & 0x80) != 0; }
-bool IsDigit(unsigned b) { return b >= '0' && b <= '9'; }
 bool In(unsigned char b, int lo, int hi) { return b >= lo && b <= hi; }
 
 // One way to read the bytes from some offset on.
@@ -931,8 +930,9 @@ private:
         next.cost +=
             CharCost(next, x.id, bc) + (x.id == recover::kNewline ? 0.0 : m_rules.charBias);
         if (x.id == m_model.NoChar()) next.cost += kNoCharPenalty;
-        if (m_rules.digitPairCost > 0 && !x.bLeave && x.len == 2 && IsDigit(x.out[0] & 0x7F) &&
-            IsDigit(x.out[1] & 0x7F)) {
+        if (m_rules.digitPairCost > 0 && !x.bLeave && x.len == 2 &&
+            IsAsciiDigit(static_cast<char>(x.out[0] & 0x7F)) &&
+            IsAsciiDigit(static_cast<char>(x.out[1] & 0x7F))) {
             next.cost += m_rules.digitPairCost;
         }
         if (m_bCountLine && !x.bLeave && next.lineWide < 2) ++next.lineWide;
@@ -1149,20 +1149,22 @@ private:
             if (slot.level < 0) slot.tail = static_cast<std::int16_t>(TailWordLevel(h));
         }
         const int level = slot.level;
-        if (level < 0 && slot.tail >= 0) {
-            h.cost -=
-                kCompoundShare * std::min(kKnownWordMaxBonus,
-                                          m_rules.knownWordBonus + slot.tail * kKnownWordPerLevel);
-        }
         if (level >= 0) {
             h.cost -= h.wordLen < kWordLongerThanModel
                           ? std::min(kShortWordBonus, level * kKnownWordPerLevel)
                           : std::min(kKnownWordMaxBonus,
                                      m_rules.knownWordBonus + level * kKnownWordPerLevel);
-        } else if (h.bWordMadeUp) {
-            h.cost += kMadeUpWordCost;
-            if (m_rules.script == recover::Script::Cyrillic && !HasCyrillicVowel(h)) {
-                h.cost += kWordWithoutVowelCost;
+        } else {
+            if (slot.tail >= 0) {
+                h.cost -= kCompoundShare *
+                          std::min(kKnownWordMaxBonus,
+                                   m_rules.knownWordBonus + slot.tail * kKnownWordPerLevel);
+            }
+            if (h.bWordMadeUp) {
+                h.cost += kMadeUpWordCost;
+                if (m_rules.script == recover::Script::Cyrillic && !HasCyrillicVowel(h)) {
+                    h.cost += kWordWithoutVowelCost;
+                }
             }
         }
         // Every long word, seen or not, by its ending: a bonus for unseen
@@ -1260,6 +1262,13 @@ private:
 
     // The newest hypothesis that both x and y descend from (or are).
     std::int32_t CommonAncestor(std::int32_t x, std::int32_t y) const {
+        std::size_t steps = 0;
+        return CommonAncestorWithin(x, y, steps, std::numeric_limits<std::size_t>::max());
+    }
+    // The same, the steps back counted on in `steps`; -1 once they pass
+    // `budget`.
+    std::int32_t CommonAncestorWithin(std::int32_t x, std::int32_t y, std::size_t& steps,
+                                      std::size_t budget) const {
         // A parent always comes before its children, so the newer of the
         // two cannot be an ancestor of the other.
         while (x != y) {
@@ -1268,6 +1277,7 @@ private:
             } else {
                 y = m_hyps[y].parent;
             }
+            if (++steps > budget) return -1;
         }
         return x;
     }
@@ -1281,26 +1291,15 @@ private:
         constexpr std::size_t kWalkBudget = 4096;
         std::int32_t ancestor = -1;
         std::size_t steps = 0;
+        bool bFirst = true;
         for (const auto& bucket : m_pending) {
             for (const std::int32_t i : bucket) {
-                if (ancestor < 0) {
-                    ancestor = i;
-                    continue;
-                }
-                std::int32_t x = ancestor;
-                std::int32_t y = i;
-                while (x != y) {
-                    if (x > y) {
-                        x = m_hyps[x].parent;
-                    } else {
-                        y = m_hyps[y].parent;
-                    }
-                    if (++steps > kWalkBudget) return FarAncestor();
-                }
-                ancestor = x;
+                ancestor = bFirst ? i : CommonAncestorWithin(ancestor, i, steps, kWalkBudget);
+                if (ancestor < 0) return FarAncestor();
+                bFirst = false;
             }
         }
-        return ancestor < 0 ? m_root : ancestor;
+        return bFirst ? m_root : ancestor;
     }
     // The same, each shared ancestor visited once: the newest first, as a
     // parent always comes before its children.
